@@ -1,0 +1,235 @@
+#include "console/console.h"
+
+#include <chrono>
+#include <variant>
+
+#include "console/answer_echo.h"
+#include "console/answer_parser.h"
+
+namespace rollbook {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::string_view kModuleName = "ROLMAN  ";
+// Keys typed just before the stop's key prompt are let in, then thrown away.
+constexpr milliseconds kStopSettleTime{250};
+
+// The scan codes that InKey reports for the extended keys.
+std::uint8_t ScanCode(const Key& key) {
+  switch (key.code) {
+    case KeyCode::kHome: return 71;
+    case KeyCode::kLeft: return 75;
+    case KeyCode::kRight: return 77;
+    case KeyCode::kEnd: return 79;
+    case KeyCode::kInsert: return 82;
+    case KeyCode::kDelete: return 83;
+    default: return key.byte;
+  }
+}
+
+std::string KeyText(const Key& key) {
+  switch (key.code) {
+    case KeyCode::kCharacter: return std::string(1, static_cast<char>(key.byte));
+    case KeyCode::kEnter: return "\r";
+    case KeyCode::kBackspace: return "\b";
+    case KeyCode::kEscape: return "\x1b";
+    case KeyCode::kBreak: return "\x03";
+    default: return std::string{'\0', static_cast<char>(ScanCode(key))};
+  }
+}
+
+}  // namespace
+
+Console::Console(Display& display, KeySource& keys, const Clock& clock, PrinterOpener& printer,
+                 bool interactive)
+    : display_(display), keys_(keys), clock_(clock), interactive_(interactive), printer_(printer) {
+  screen_.set_observer(display_.row_observer());
+}
+
+void Console::ClearScreen() { screen_.Clear(); }
+
+void Console::Locate(int row, int column, std::source_location where) {
+  if (row < 1 || row > Screen::kRows || column < 1 || column > Screen::kColumns) {
+    throw Failure("Illegal function call", where);
+  }
+  screen_.Locate(row, column);
+}
+
+void Console::PrintText(std::string_view text, Ending ending) { PrintItem(text, ending); }
+
+void Console::PrintNumber(std::int64_t value, Ending ending) {
+  PrintItem(NumberText(value), ending);
+}
+
+void Console::PrintItem(std::string_view item, Ending ending) {
+  rollbook::PrintItem(*channel_, item, ending);
+  if (ending == Ending::kNewLine) EndOfStatement();
+}
+
+void Console::TabTo(int column) { rollbook::TabTo(*channel_, column); }
+
+void Console::ToPrinter() { channel_ = &printer_; }
+
+void Console::EndStatement() { EndOfStatement(); }
+
+void Console::EndOfStatement() {
+  if (channel_ == &printer_) printer_.Flush();
+  channel_ = &screen_line_;
+}
+
+void Console::EndPrinterRun() { printer_.EndRun(); }
+
+void Console::Pause(int seconds) {
+  CollectWaitingKeys();
+  const auto limit = milliseconds(seconds) * 1000;
+  const auto deadline = clock_.Steady() + limit;
+  while (true) {
+    auto timeout = KeySource::kForever;
+    if (seconds > 0) {
+      timeout = deadline - clock_.Steady();
+      if (timeout <= milliseconds::zero()) return;
+    }
+    if (const auto key = WaitKey(timeout)) {
+      type_ahead_.push_back(*key);
+      return;
+    }
+  }
+}
+
+void Console::CollectWaitingKeys() {
+  while (const auto key = WaitKey(milliseconds::zero())) type_ahead_.push_back(*key);
+}
+
+std::optional<Key> Console::WaitKey(milliseconds timeout) {
+  display_.Show(screen_);
+  const KeyEvent event = keys_.Wait(timeout);
+  if (const auto* key = std::get_if<Key>(&event)) return *key;
+  if (const auto* terminated = std::get_if<Terminated>(&event)) {
+    printer_.Close();
+    throw ProgramEnd(EndReason::kSignal, terminated->signal);
+  }
+  if (std::holds_alternative<InputClosed>(event) && timeout == KeySource::kForever) {
+    printer_.Close();
+    throw ProgramEnd(EndReason::kInputClosed);
+  }
+  return std::nullopt;
+}
+
+Key Console::NextKey() {
+  if (type_ahead_.empty()) CollectWaitingKeys();
+  while (type_ahead_.empty()) {
+    if (const auto key = WaitKey(KeySource::kForever)) type_ahead_.push_back(*key);
+  }
+  const Key key = type_ahead_.front();
+  type_ahead_.pop_front();
+  return key;
+}
+
+std::string Console::InKey() {
+  if (type_ahead_.empty()) CollectWaitingKeys();
+  if (type_ahead_.empty()) return "";
+  const Key key = type_ahead_.front();
+  type_ahead_.pop_front();
+  return KeyText(key);
+}
+
+void Console::WaitForKeyPress() {
+  if (type_ahead_.empty()) CollectWaitingKeys();
+  while (type_ahead_.empty()) {
+    if (const auto key = WaitKey(KeySource::kForever)) type_ahead_.push_back(*key);
+  }
+}
+
+std::string Console::ReadAnswer() {
+  LineEditor editor;
+  AnswerEcho echo(screen_);
+  while (true) {
+    switch (editor.Apply(NextKey())) {
+      case LineEditor::Outcome::kEditing:
+        echo.Update(editor.text(), editor.cursor());
+        break;
+      case LineEditor::Outcome::kRefused:
+        screen_.Beep();
+        break;
+      case LineEditor::Outcome::kAccepted:
+        echo.MoveToEnd();
+        screen_.LineEnd();
+        return editor.text();
+      case LineEditor::Outcome::kBreak:
+        echo.MoveToEnd();
+        BreakStop();
+    }
+  }
+}
+
+std::string Console::PromptText(std::string_view prompt) {
+  while (true) {
+    WriteOnScreen(prompt);
+    if (auto value = ParseTextAnswer(ReadAnswer())) return *value;
+    screen_.LineEnd();
+    PrintText("Redo from start");
+  }
+}
+
+std::int16_t Console::PromptInteger(std::string_view prompt) {
+  while (true) {
+    WriteOnScreen(prompt);
+    const IntegerAnswer answer = ParseIntegerAnswer(ReadAnswer());
+    if (const auto* value = std::get_if<std::int16_t>(&answer)) return *value;
+    screen_.LineEnd();
+    if (std::holds_alternative<NumberOverflow>(answer)) PrintText("Overflow");
+    PrintText("Redo from start");
+  }
+}
+
+void Console::WriteOnScreen(std::string_view text) {
+  for (const char c : text) screen_.Put(static_cast<std::uint8_t>(c));
+}
+
+void Console::EndProgram() {
+  printer_.Close();
+  throw ProgramEnd(EndReason::kNormal);
+}
+
+void Console::FatalStop(const Failure& failure) {
+  channel_ = &screen_line_;
+  screen_.set_whole_screen_scroll(true);
+  screen_.LineEnd();
+  WriteOnScreen(failure.message());
+  WriteOnScreen(" in module ");
+  WriteOnScreen(kModuleName);
+  WriteOnScreen(" at address ");
+  WriteOnScreen(failure.location().Text());
+  screen_.LineEnd();
+  printer_.Close();
+  ReturnToSystem();
+}
+
+void Console::BreakStop() {
+  type_ahead_.clear();
+  screen_.set_whole_screen_scroll(true);
+  WriteOnScreen("*Break*");
+  printer_.Close();
+  ReturnToSystem();
+}
+
+void Console::ReturnToSystem() {
+  if (interactive_) {
+    screen_.LineEnd();
+    WriteOnScreen("Hit any key to return to system");
+    const auto settle_until = clock_.Steady() + kStopSettleTime;
+    for (auto left = kStopSettleTime; left > milliseconds::zero();
+         left = settle_until - clock_.Steady()) {
+      WaitKey(left);
+    }
+    CollectWaitingKeys();
+    type_ahead_.clear();
+    NextKey();
+    screen_.LineEnd();
+  }
+  throw ProgramEnd(EndReason::kNormal);
+}
+
+}  // namespace rollbook

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "console/clock.h"
+#include "console/display.h"
+#include "console/failure.h"
+#include "console/key_source.h"
+#include "console/line_editor.h"
+#include "console/print_model.h"
+#include "console/printer_channel.h"
+#include "console/screen.h"
+
+namespace rollbook {
+
+// The operations every screen, report and label run is written against: the print-statement
+// model on the screen and the printer, pauses, the keyboard with its type-ahead, and the three
+// ends of the program. The real program and the tests build it from different edges.
+class Console {
+ public:
+  // `interactive`: keyboard input and screen output are both the terminal.
+  Console(Display& display, KeySource& keys, const Clock& clock, PrinterOpener& printer,
+          bool interactive);
+
+  // Screen and printer output.
+  void ClearScreen();
+  void Locate(int row, int column, std::source_location where = std::source_location::current());
+  void PrintText(std::string_view text, Ending ending = Ending::kNewLine);
+  void PrintNumber(std::int64_t value, Ending ending = Ending::kNewLine);
+  void TabTo(int column);
+  // The print statement that follows goes to the printer.
+  void ToPrinter();
+  // Ends the current print statement, leaving its line open.
+  void EndStatement();
+  // Ends a run of printing (a report, a label run): what is waiting is sent.
+  void EndPrinterRun();
+
+  // Waits `seconds` (0: no limit) or until a key is pressed; the key stays in the type-ahead.
+  void Pause(int seconds);
+
+  // Keyboard.
+  std::string PromptText(std::string_view prompt);
+  std::int16_t PromptInteger(std::string_view prompt);
+  // The next waiting key as text ("" when none): one character, or NUL and a scan code.
+  std::string InKey();
+  // Blocks until a key is waiting in the type-ahead, without taking it.
+  void WaitForKeyPress();
+
+  // The ends of the program; each unwinds to the main line with ProgramEnd.
+  [[noreturn]] void EndProgram();
+  [[noreturn]] void FatalStop(const Failure& failure);
+
+  const Screen& screen() const { return screen_; }
+  const Clock& clock() const { return clock_; }
+
+ private:
+  class ScreenLine : public PrintChannel {
+   public:
+    explicit ScreenLine(Screen& screen) : screen_(screen) {}
+    int CharactersOnLine() const override { return screen_.column() - 1; }
+    void Put(std::uint8_t byte) override { screen_.Put(byte); }
+    void LineEnd() override { screen_.LineEnd(); }
+
+   private:
+    Screen& screen_;
+  };
+
+  void PrintItem(std::string_view item, Ending ending);
+  void EndOfStatement();
+  void WriteOnScreen(std::string_view text);
+
+  // Takes every key the keyboard holds now into the type-ahead.
+  void CollectWaitingKeys();
+  // Waits for one key from the keyboard; nullopt when the time ran out.
+  std::optional<Key> WaitKey(std::chrono::milliseconds timeout);
+  Key NextKey();
+
+  std::string ReadAnswer();
+  [[noreturn]] void BreakStop();
+  // The last step of a stop: the key prompt and wait when the operator is at the terminal.
+  [[noreturn]] void ReturnToSystem();
+
+  Display& display_;
+  KeySource& keys_;
+  const Clock& clock_;
+  bool interactive_;
+  Screen screen_;
+  ScreenLine screen_line_{screen_};
+  PrinterChannel printer_;
+  PrintChannel* channel_ = &screen_line_;
+  std::deque<Key> type_ahead_;
+};
+
+}  // namespace rollbook

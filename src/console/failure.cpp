@@ -1,0 +1,33 @@
+#include "console/failure.h"
+
+#include <cstdio>
+
+namespace rollbook {
+
+namespace {
+
+// FNV-1a over the file's base name, so that the value does not depend on the build folder.
+std::uint16_t HashFileName(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  std::uint32_t hash = 2166136261u;
+  for (const char c : path) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  }
+  return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
+}
+
+}  // namespace
+
+Location Location::Of(std::source_location where) {
+  return Location{HashFileName(where.file_name()), static_cast<std::uint16_t>(where.line())};
+}
+
+std::string Location::Text() const {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X:%04X", segment, offset);
+  return text;
+}
+
+}  // namespace rollbook

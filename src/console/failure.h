@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace rollbook {
+
+// The place in the program where a failure was detected, shown as "SSSS:OOOO" in the stop line:
+// the segment identifies the source file, the offset its line.
+struct Location {
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+
+  static Location Of(std::source_location where);
+  std::string Text() const;
+};
+
+// A failure of the printer, the user file or the system. Nothing catches it but the main line,
+// which ends the program through FatalStop with its message.
+class Failure {
+ public:
+  explicit Failure(std::string message,
+                   std::source_location where = std::source_location::current())
+      : message_(std::move(message)), location_(Location::Of(where)) {}
+
+  const std::string& message() const { return message_; }
+  Location location() const { return location_; }
+
+ private:
+  std::string message_;
+  Location location_;
+};
+
+// Why the program is ending once everything it shows is done.
+enum class EndReason { kNormal, kInputClosed, kSignal };
+
+// Unwinds to the main line after the program's last output, so that every owner releases what
+// it holds on the way. Thrown by EndProgram, after a stop and when input ends.
+class ProgramEnd {
+ public:
+  explicit ProgramEnd(EndReason reason, int signal = 0) : reason_(reason), signal_(signal) {}
+  EndReason reason() const { return reason_; }
+  int signal() const { return signal_; }
+  // The process exit status: 0 for every end but a terminating signal.
+  int ExitStatus() const { return reason_ == EndReason::kSignal ? 128 + signal_ : 0; }
+
+ private:
+  EndReason reason_;
+  int signal_;
+};
+
+}  // namespace rollbook

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <variant>
+
+#include "console/key.h"
+
+namespace rollbook {
+
+// The keyboard ran dry: input ended (end of file on redirected input, the terminal gone).
+struct InputClosed {};
+// A signal that ends the program (SIGTERM, SIGHUP, SIGQUIT) arrived while waiting.
+struct Terminated {
+  int signal = 0;
+};
+// Nothing arrived within the time allowed.
+struct NoKey {};
+
+using KeyEvent = std::variant<Key, NoKey, InputClosed, Terminated>;
+
+// The operator's keyboard.
+class KeySource {
+ public:
+  static constexpr std::chrono::milliseconds kForever{-1};
+  virtual ~KeySource() = default;
+  // Waits at most `timeout` (kForever: no limit) for the next key press.
+  virtual KeyEvent Wait(std::chrono::milliseconds timeout) = 0;
+};
+
+}  // namespace rollbook

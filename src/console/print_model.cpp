@@ -1,0 +1,27 @@
+#include "console/print_model.h"
+
+namespace rollbook {
+
+std::string NumberText(std::int64_t value) {
+  std::string text(1, value < 0 ? '-' : ' ');
+  const auto magnitude =
+      value < 0 ? static_cast<std::uint64_t>(-(value + 1)) + 1 : static_cast<std::uint64_t>(value);
+  text += std::to_string(magnitude);
+  text += ' ';
+  return text;
+}
+
+void PrintItem(PrintChannel& channel, std::string_view item, Ending ending) {
+  const auto room = PrintChannel::kWidth - channel.CharactersOnLine();
+  if (static_cast<int>(item.size()) > room && channel.CharactersOnLine() > 0) channel.LineEnd();
+  for (const char c : item) channel.Put(static_cast<std::uint8_t>(c));
+  if (ending == Ending::kNewLine) channel.LineEnd();
+}
+
+void TabTo(PrintChannel& channel, int n) {
+  const int target = n < 1 ? 1 : (n - 1) % PrintChannel::kWidth + 1;
+  if (channel.CharactersOnLine() > target - 1) channel.LineEnd();
+  while (channel.CharactersOnLine() < target - 1) channel.Put(' ');
+}
+
+}  // namespace rollbook

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/print_model.h"
+
+namespace rollbook {
+
+// Where the printer bytes go. Write sends all the bytes or throws Failure with the stop
+// message of what went wrong.
+class PrinterDevice {
+ public:
+  virtual ~PrinterDevice() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  // Ends the current run of printing (a report, a label run); a spooler ends its job here.
+  virtual void EndRun() {}
+};
+
+// Opens the printer destination when the first byte is printed; throws Failure when it cannot.
+class PrinterOpener {
+ public:
+  virtual ~PrinterOpener() = default;
+  virtual std::unique_ptr<PrinterDevice> Open() = 0;
+};
+
+// The printer side of the print model: an 80-column line whose column counts printable bytes,
+// an automatic line end after the 80th, and CR LF line ends. Each line is handed to the device
+// as soon as it is complete, and an open line at the end of every print statement.
+class PrinterChannel : public PrintChannel {
+ public:
+  explicit PrinterChannel(PrinterOpener& opener) : opener_(opener) {}
+
+  int CharactersOnLine() const override { return column_; }
+  void Put(std::uint8_t byte) override;
+  void LineEnd() override;
+
+  // Sends what is waiting: called at the end of every printer statement.
+  void Flush();
+  void EndRun();
+  // The end of the program: nothing more is sent.
+  void Close();
+  bool is_open() const { return device_ != nullptr; }
+
+ private:
+  void Send(std::uint8_t byte);
+
+  PrinterOpener& opener_;
+  std::unique_ptr<PrinterDevice> device_;
+  std::string pending_;
+  int column_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace rollbook

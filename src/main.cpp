@@ -1,0 +1,29 @@
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "console/clock.h"
+#include "console/console.h"
+#include "console/printer_destination.h"
+#include "console/terminal.h"
+#include "screens/program.h"
+#include "userfile/user_file_reader.h"
+
+int main() {
+  const char* printer_setting = std::getenv("ROLLBOOK_PRINTER");
+  const auto printer = rollbook::PrinterDestination(printer_setting ? printer_setting : "");
+  const rollbook::SystemClock clock;
+  const auto terminal = rollbook::TerminalSession::Start();
+  int status = 0;
+  try {
+    rollbook::Console console(terminal->display(), terminal->keys(), clock, *printer,
+                              terminal->interactive());
+    status = rollbook::RunProgram(console, rollbook::UserFileReader::kFileName);
+    terminal->Finish(console.screen());
+  } catch (const std::exception& error) {
+    terminal->Finish(rollbook::Screen{});
+    std::fprintf(stderr, "rollbook: %s\n", error.what());
+    status = 1;
+  }
+  return status;
+}

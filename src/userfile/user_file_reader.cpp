@@ -1,0 +1,132 @@
+#include "userfile/user_file_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <source_location>
+#include <string>
+
+#include "console/failure.h"
+
+namespace rollbook {
+
+namespace {
+
+// Records read from the file in one go.
+constexpr std::size_t kRecordsPerRead = 158;
+
+std::string OpenMessage(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return "Path not found";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+      return "Permission denied";
+    case ENOMEDIUM:
+      return "Disk not ready";
+    case EIO:
+      return "Device I/O error";
+    default:
+      return "Path/File access error";
+  }
+}
+
+std::string ReadMessage(int error) {
+  switch (error) {
+    case EIO:
+    case EBADMSG:
+      return "Disk-media error";
+    case ENOMEDIUM:
+      return "Disk not ready";
+    case ENXIO:
+    case ENODEV:
+      return "Device I/O error";
+    default:
+      return "Path/File access error";
+  }
+}
+
+[[noreturn]] void Fail(std::string message,
+                       std::source_location where = std::source_location::current()) {
+  throw Failure(std::move(message), where);
+}
+
+int OpenForReading(const std::filesystem::path& path) {
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// Creates the missing file without following a link or replacing anything that appeared in
+// the meantime, then opens it for reading like any other.
+int CreateEmpty(const std::filesystem::path& path) {
+  const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             0644);
+  if (created < 0 && errno != EEXIST) Fail(OpenMessage(errno));
+  if (created >= 0) ::close(created);
+  const int fd = OpenForReading(path);
+  if (fd < 0) Fail(errno == ENOENT ? "Path/File access error" : OpenMessage(errno));
+  return fd;
+}
+
+}  // namespace
+
+UserFileReader::UserFileReader(std::filesystem::path path) : path_(std::move(path)) {}
+
+UserFileReader::~UserFileReader() { Close(); }
+
+void UserFileReader::Open() {
+  Close();
+  fd_ = OpenForReading(path_);
+  if (fd_ < 0 && errno != ENOENT) Fail(OpenMessage(errno));
+  if (fd_ < 0) fd_ = CreateEmpty(path_);
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) Fail(OpenMessage(errno));
+  if (!S_ISREG(status.st_mode)) Fail("Path/File access error");
+  length_ = status.st_size;
+  next_offset_ = 0;
+  buffered_ = taken_ = 0;
+  at_end_ = false;
+  buffer_.resize(kRecordsPerRead * UserRecord::kSize);
+}
+
+bool UserFileReader::Next(UserRecord& record) {
+  if (fd_ < 0) return false;
+  if (buffered_ - taken_ < UserRecord::kSize && !FillBuffer()) return false;
+  std::memcpy(record.bytes().data(), buffer_.data() + taken_, UserRecord::kSize);
+  taken_ += UserRecord::kSize;
+  return true;
+}
+
+// Reads the next block of whole records; false when no whole record is left.
+bool UserFileReader::FillBuffer() {
+  if (at_end_) return false;
+  buffered_ = taken_ = 0;
+  while (buffered_ < buffer_.size()) {
+    const ssize_t got = ::pread(fd_, buffer_.data() + buffered_, buffer_.size() - buffered_,
+                                static_cast<off_t>(next_offset_) + static_cast<off_t>(buffered_));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail(ReadMessage(errno));
+    if (got == 0) {
+      at_end_ = true;
+      break;
+    }
+    buffered_ += static_cast<std::size_t>(got);
+  }
+  buffered_ -= buffered_ % UserRecord::kSize;
+  next_offset_ += static_cast<std::int64_t>(buffered_);
+  return buffered_ > 0;
+}
+
+void UserFileReader::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace rollbook
