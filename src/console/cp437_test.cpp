@@ -1,0 +1,82 @@
+#include "console/cp437.h"
+
+#include <iconv.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+
+namespace rollbook {
+namespace {
+
+// What glibc's converter makes of one code page 437 byte, as a UTF-32 code point.
+std::optional<char32_t> IconvToUnicode(iconv_t converter, std::uint8_t byte) {
+  char in[1] = {static_cast<char>(byte)};
+  char32_t out[2] = {};
+  char* in_pointer = in;
+  char* out_pointer = reinterpret_cast<char*>(out);
+  std::size_t in_left = sizeof in;
+  std::size_t out_left = sizeof out;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(converter, &in_pointer, &in_left, &out_pointer, &out_left) == static_cast<size_t>(-1)) {
+    return std::nullopt;
+  }
+  if (out_left != sizeof out - sizeof(char32_t)) return std::nullopt;
+  return out[0];
+}
+
+TEST(Cp437Test, PrintableBytesMatchTheSystemConverter) {
+  const iconv_t converter = iconv_open("UTF-32LE", "CP437");
+  ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << std::strerror(errno);
+  // 7F is left out on purpose: the converter gives DEL, the table the house glyph the PC
+  // showed for it.
+  for (int byte = 0x20; byte <= 0xFF; ++byte) {
+    if (byte == 0x7F) continue;
+    const auto expected = IconvToUnicode(converter, static_cast<std::uint8_t>(byte));
+    ASSERT_TRUE(expected.has_value()) << "byte " << byte;
+    EXPECT_EQ(static_cast<std::uint32_t>(Cp437ToUnicode(static_cast<std::uint8_t>(byte))),
+              static_cast<std::uint32_t>(*expected))
+        << "byte 0x" << std::hex << byte;
+  }
+  iconv_close(converter);
+}
+
+TEST(Cp437Test, ControlBytesShowAsTheirPcGlyphs) {
+  struct Case {
+    std::uint8_t byte;
+    char32_t shown;
+  };
+  const Case cases[] = {
+      {0x00, U' '},      {0x01, U'\u263A'}, {0x03, U'\u2665'}, {0x0D, U'\u266A'},
+      {0x1A, U'\u2192'}, {0x1F, U'\u25BC'}, {0x7F, U'\u2302'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<std::uint32_t>(Cp437ToUnicode(c.byte)),
+              static_cast<std::uint32_t>(c.shown))
+        << "byte " << int{c.byte};
+  }
+}
+
+TEST(Cp437Test, OneHalfIsByteAB) {
+  EXPECT_EQ(Cp437ToUnicode(0xAB), U'\u00BD');
+  EXPECT_EQ(UnicodeToCp437(U'\u00BD'), std::optional<std::uint8_t>(0xAB));
+}
+
+TEST(Cp437Test, ReverseLookupGivesBackEveryByteButNul) {
+  for (int byte = 1; byte <= 0xFF; ++byte) {
+    const auto code_point = Cp437ToUnicode(static_cast<std::uint8_t>(byte));
+    EXPECT_EQ(UnicodeToCp437(code_point), std::optional<std::uint8_t>(byte)) << "byte " << byte;
+  }
+  EXPECT_EQ(UnicodeToCp437(U' '), std::optional<std::uint8_t>(0x20));
+}
+
+TEST(Cp437Test, CharactersOutsideTheCodePageHaveNoByte) {
+  for (const char32_t code_point : {U'\u20AC', U'\u0100', U'\U0001F600', U'\u0085', U'\0'}) {
+    EXPECT_EQ(UnicodeToCp437(code_point), std::nullopt)
+        << "U+" << std::hex << static_cast<std::uint32_t>(code_point);
+  }
+}
+
+}  // namespace
+}  // namespace rollbook

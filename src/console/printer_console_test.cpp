@@ -1,0 +1,55 @@
+// A printer failure in the middle of a print statement, through the whole console.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "console/printer_destination.h"
+#include "console/printer_test_support.h"
+#include "console/testing/fake_console.h"
+
+namespace rollbook {
+namespace {
+
+TEST(PrinterConsoleTest, PrinterFailureDuringAPrintStatementStopsWithItsMessage) {
+  testing::FakeClock clock;
+  testing::ScriptedKeys keys(clock);
+  testing::NoDisplay display;
+  const auto printer = PrinterDestination("/dev/full");
+  Console console(display, keys, clock, *printer, /*interactive=*/false);
+
+  console.ToPrinter();
+  console.PrintText("A report line", Ending::kKeepLine);
+  std::string message;
+  try {
+    console.PrintText(" ends here");
+  } catch (const Failure& failure) {
+    message = failure.message();
+    EXPECT_THROW(console.FatalStop(failure), ProgramEnd);
+  }
+  EXPECT_EQ(message, "Out of paper");
+  EXPECT_NE(console.screen().Render().find("Out of paper in module ROLMAN   at address "),
+            std::string::npos)
+      << console.screen().Render();
+}
+
+TEST(PrinterConsoleTest, EachPrinterLineIsInTheFileWhenItIsPrinted) {
+  testing::TempDir dir;
+  testing::FakeClock clock;
+  testing::ScriptedKeys keys(clock);
+  testing::NoDisplay display;
+  const std::string path = dir / "printer.txt";
+  const auto printer = PrinterDestination(path);
+  Console console(display, keys, clock, *printer, /*interactive=*/false);
+
+  console.ToPrinter();
+  console.PrintText("First");
+  EXPECT_EQ(testing::FileText(path), "First\r\n");
+  console.ToPrinter();
+  console.PrintText("Open", Ending::kKeepLine);
+  console.EndStatement();
+  EXPECT_EQ(testing::FileText(path), "First\r\nOpen");
+}
+
+}  // namespace
+}  // namespace rollbook
