@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -10,8 +11,18 @@ namespace rollbook {
 // The file written when no printer is set.
 inline constexpr const char* kDefaultPrinterFile = "PRINTER.TXT";
 
-// The printer destination named by the setting (a device, a file or a named pipe; empty for
-// the default file). Nothing is opened until the first byte is printed.
-std::unique_ptr<PrinterOpener> PrinterDestination(const std::string& setting);
+// A printer that takes no byte for this long is not ready.
+inline constexpr std::chrono::seconds kNoProgressTimeout{30};
+
+// How the printer destinations behave; the program uses the defaults, tests shorten them.
+struct PrinterOptions {
+  std::chrono::milliseconds no_progress_timeout = kNoProgressTimeout;
+};
+
+// The printer destination named by the setting: "lp:QUEUE" (or "lp:" for the default queue)
+// for the print spooler, otherwise a path: a printer device, a file to append to, or a named
+// pipe; empty for the default file. Nothing is opened until the first byte is printed.
+std::unique_ptr<PrinterOpener> PrinterDestination(const std::string& setting,
+                                                  PrinterOptions options = {});
 
 }  // namespace rollbook

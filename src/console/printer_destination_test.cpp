@@ -90,13 +90,14 @@ TEST(PrinterDestinationTest, WhatCannotBeOpenedIsUnavailable) {
   const Case cases[] = {
       {"missing folder", dir / "missing/printer.txt"},
       {"a folder", dir.path()},
-      {"a missing device", "/dev/no-such-printer-device"},
+      {"a printer port that is not installed", "/dev/no-such-lp"},
   };
   for (const Case& c : cases) {
     const auto opener = PrinterDestination(c.path);
     EXPECT_EQ(FailureOf([&] { opener->Open(); }), "Device unavailable") << c.name;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  EXPECT_FALSE(std::filesystem::exists("/dev/no-such-lp"));
 }
 
 TEST(DevicePrinterTest, FullDeviceIsOutOfPaper) {

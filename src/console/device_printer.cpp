@@ -1,0 +1,63 @@
+#include "console/device_printer.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <chrono>
+
+#include "console/failure.h"
+#include "console/lp_status.h"
+
+namespace rollbook {
+
+std::unique_ptr<DevicePrinter> DevicePrinter::Open(const std::string& path,
+                                                   PrinterOptions options) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) throw Failure("Device unavailable");
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISCHR(info.st_mode)) {
+    throw Failure("Device unavailable");
+  }
+  return std::unique_ptr<DevicePrinter>(new DevicePrinter(std::move(fd), options));
+}
+
+DevicePrinter::~DevicePrinter() {
+  if (last_write_ok_) Drain();
+}
+
+// The USB printer driver drops what it has not sent yet when a non-blocking descriptor is
+// closed; it reports writable once the last write has gone out.
+void DevicePrinter::Drain() const {
+  pollfd watch{fd_.get(), POLLOUT, 0};
+  ::poll(&watch, 1, static_cast<int>(options_.no_progress_timeout.count()));
+}
+
+void DevicePrinter::Write(std::string_view bytes) {
+  const WriteResult result = WriteAll(fd_.get(), bytes, options_.no_progress_timeout);
+  last_write_ok_ = result.ok();
+  if (!result.ok()) throw Failure(std::string(FailureMessage(result)));
+}
+
+std::string_view DevicePrinter::FailureMessage(const WriteResult& result) const {
+  if (const auto status = ReadLpStatus(fd_.get())) {
+    if (const auto message = LpStatusMessage(*status)) return *message;
+  }
+  if (result.status == WriteResult::Status::kTimedOut) return "Device timeout";
+  switch (result.error) {
+    // Both printer drivers use ENOSPC for paper out and for nothing else, so a device that
+    // answers ENOSPC without a status to read (such as /dev/full) is taken to be out of paper.
+    case ENOSPC:
+      return "Out of paper";
+    case ENODEV:
+    case ENXIO:
+      return "Device unavailable";
+    case EIO:
+      return result.hung_up ? "Device unavailable" : "Device I/O error";
+    default:
+      return "Device I/O error";
+  }
+}
+
+}  // namespace rollbook

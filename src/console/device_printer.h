@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/printer_channel.h"
+#include "console/printer_destination.h"
+#include "console/unique_fd.h"
+#include "console/write_all.h"
+
+namespace rollbook {
+
+// A printer driven through its character device (a USB or parallel port printer). Writes never
+// block: a printer that takes nothing for the no-progress timeout is not ready. Failures are
+// explained by the printer's status where the driver reports one.
+class DevicePrinter : public PrinterDevice {
+ public:
+  // Throws Failure "Device unavailable" when the device cannot be opened (missing, unplugged,
+  // in use by another program) or is no character device.
+  static std::unique_ptr<DevicePrinter> Open(const std::string& path, PrinterOptions options);
+  ~DevicePrinter() override;
+
+  void Write(std::string_view bytes) override;
+
+ private:
+  DevicePrinter(UniqueFd fd, PrinterOptions options) : fd_(std::move(fd)), options_(options) {}
+
+  std::string_view FailureMessage(const WriteResult& result) const;
+  void Drain() const;
+
+  UniqueFd fd_;
+  PrinterOptions options_;
+  bool last_write_ok_ = true;
+};
+
+}  // namespace rollbook

@@ -1,0 +1,30 @@
+#include "console/pipe_printer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "console/failure.h"
+#include "console/write_all.h"
+
+namespace rollbook {
+
+std::unique_ptr<PipePrinter> PipePrinter::Open(const std::string& path, PrinterOptions options) {
+  // Without a reader a non-blocking open fails (ENXIO) instead of waiting for one.
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) throw Failure("Device unavailable");
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISFIFO(info.st_mode)) {
+    throw Failure("Device unavailable");
+  }
+  return std::unique_ptr<PipePrinter>(new PipePrinter(std::move(fd), options));
+}
+
+void PipePrinter::Write(std::string_view bytes) {
+  const WriteResult result = WriteAll(fd_.get(), bytes, options_.no_progress_timeout);
+  // A reader that has gone away (EPIPE) is like a printer cable pulled mid-line: the bytes are
+  // lost for a reason the pipe cannot explain, so it is an unclassified failure.
+  if (result.status == WriteResult::Status::kTimedOut) throw Failure("Device timeout");
+  if (!result.ok()) throw Failure("Device I/O error");
+}
+
+}  // namespace rollbook

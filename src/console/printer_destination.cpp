@@ -1,0 +1,77 @@
+#include "console/printer_destination.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <string_view>
+
+#include "console/device_printer.h"
+#include "console/failure.h"
+#include "console/file_printer.h"
+#include "console/pipe_printer.h"
+#include "console/spooler_printer.h"
+
+namespace rollbook {
+
+namespace {
+
+constexpr std::string_view kSpoolerPrefix = "lp:";
+
+constexpr std::string_view kDeviceFolder = "/dev/";
+
+bool IsDevicePath(std::string_view path) { return path.starts_with(kDeviceFolder); }
+
+// A path: what it names when the first byte is printed decides how it is written.
+class PathOpener : public PrinterOpener {
+ public:
+  PathOpener(std::string path, PrinterOptions options)
+      : path_(std::move(path)), options_(options) {}
+
+  std::unique_ptr<PrinterDevice> Open() override {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0) {
+      // A file that does not exist yet is created (a missing folder fails there), but not a
+      // device node: a printer port that is not installed is unavailable, not a new file.
+      if (errno == ENOENT && !IsDevicePath(path_)) return FilePrinter::Open(path_, options_);
+      throw Failure("Device unavailable");
+    }
+    if (S_ISCHR(info.st_mode)) return DevicePrinter::Open(path_, options_);
+    if (S_ISFIFO(info.st_mode)) return PipePrinter::Open(path_, options_);
+    if (S_ISREG(info.st_mode)) return FilePrinter::Open(path_, options_);
+    throw Failure("Device unavailable");
+  }
+
+ private:
+  std::string path_;
+  PrinterOptions options_;
+};
+
+class SpoolerOpener : public PrinterOpener {
+ public:
+  // `queue`: empty for the system's default queue.
+  SpoolerOpener(std::string queue, PrinterOptions options)
+      : queue_(std::move(queue)), options_(options) {}
+
+  std::unique_ptr<PrinterDevice> Open() override {
+    if (queue_.empty()) return std::make_unique<SpoolerPrinter>(std::nullopt, options_);
+    if (!IsQueueName(queue_)) throw Failure("Device unavailable");
+    return std::make_unique<SpoolerPrinter>(queue_, options_);
+  }
+
+ private:
+  std::string queue_;
+  PrinterOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterOpener> PrinterDestination(const std::string& setting,
+                                                  PrinterOptions options) {
+  if (setting.starts_with(kSpoolerPrefix)) {
+    return std::make_unique<SpoolerOpener>(setting.substr(kSpoolerPrefix.size()), options);
+  }
+  return std::make_unique<PathOpener>(setting.empty() ? kDefaultPrinterFile : setting, options);
+}
+
+}  // namespace rollbook

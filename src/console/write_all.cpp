@@ -1,0 +1,98 @@
+#include "console/write_all.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace rollbook {
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// The parport lp driver has no poll: it always reports writable, so a busy printer answers
+// EAGAIN at once. After such an answer the next try waits this long instead of spinning.
+constexpr milliseconds kBusyBackoff{100};
+
+// Blocks SIGPIPE for the life of one write and takes away a SIGPIPE that the write raised, so
+// that the signal's disposition stays the program's own and nothing is left pending.
+class SigpipeHold {
+ public:
+  SigpipeHold() {
+    sigemptyset(&pipe_only_);
+    sigaddset(&pipe_only_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_only_, &saved_mask_);
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+  }
+  SigpipeHold(const SigpipeHold&) = delete;
+  SigpipeHold& operator=(const SigpipeHold&) = delete;
+  ~SigpipeHold() {
+    if (!was_pending_) {
+      const timespec no_wait{};
+      while (sigtimedwait(&pipe_only_, nullptr, &no_wait) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
+  }
+
+ private:
+  sigset_t pipe_only_;
+  sigset_t saved_mask_;
+  bool was_pending_ = false;
+};
+
+int PollMilliseconds(steady_clock::duration left) {
+  const auto rounded_up = std::chrono::ceil<milliseconds>(left).count();
+  return static_cast<int>(std::clamp<long long>(rounded_up, 0, 60'000));
+}
+
+}  // namespace
+
+WriteResult WriteAll(int fd, std::string_view bytes, milliseconds no_progress_timeout) {
+  const SigpipeHold hold;
+  WriteResult result;
+  auto deadline = steady_clock::now() + no_progress_timeout;
+  bool poll_said_ready = false;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      deadline = steady_clock::now() + no_progress_timeout;
+      poll_said_ready = false;
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      result.status = WriteResult::Status::kFailed;
+      result.error = errno;
+      return result;
+    }
+    const auto left = deadline - steady_clock::now();
+    if (left <= steady_clock::duration::zero()) {
+      result.status = WriteResult::Status::kTimedOut;
+      return result;
+    }
+    if (poll_said_ready) {
+      std::this_thread::sleep_for(std::min<steady_clock::duration>(left, kBusyBackoff));
+      poll_said_ready = false;
+      continue;
+    }
+    pollfd watch{fd, POLLOUT, 0};
+    if (::poll(&watch, 1, PollMilliseconds(left)) > 0) {
+      poll_said_ready = true;
+      if ((watch.revents & POLLHUP) != 0) result.hung_up = true;
+    }
+  }
+  return result;
+}
+
+}  // namespace rollbook

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+namespace rollbook {
+
+// How the write of a whole buffer ended.
+struct WriteResult {
+  enum class Status { kDone, kFailed, kTimedOut };
+
+  Status status = Status::kDone;
+  // The errno of the write that failed.
+  int error = 0;
+  // poll reported that the other end had gone away (an unplugged device, a closed pty master).
+  bool hung_up = false;
+
+  bool ok() const { return status == Status::kDone; }
+};
+
+// Writes every byte to a non-blocking descriptor, waiting while it takes no more and giving up
+// once `no_progress_timeout` has passed without a byte taken. Partial writes and EINTR are
+// resumed. SIGPIPE is held off during the write and consumed, so a reader that has gone away
+// is an EPIPE failure instead of the end of the process.
+WriteResult WriteAll(int fd, std::string_view bytes, std::chrono::milliseconds no_progress_timeout);
+
+}  // namespace rollbook
