@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "labels/run_state.h"
+
+namespace rollbook {
+
+// The three printer lines of one label.
+using LabelLines = std::array<std::string, 3>;
+
+// The label spacing a label run or an unusable answer falls back to.
+inline constexpr std::int16_t kDefaultLabelSpacing = 3;
+// How long the screen waits after the labels were handed to the printer.
+inline constexpr int kLabelDelaySeconds = 8;
+
+// One printer line as one print statement; the line is ended after the text.
+void PrinterLine(Console& console, std::string_view text);
+
+// The three lines of a label on the printer.
+template <typename Lines>
+void PrintLabel(Console& console, const Lines& label) {
+  for (const auto& line : label) PrinterLine(console, line);
+}
+
+// The empty printer lines after a label: as many as the label spacing when it is 1 to 6,
+// none for any other value.
+void LabelGap(Console& console, const RunState& state);
+
+}  // namespace rollbook

@@ -1,0 +1,69 @@
+#include "labels/label_run.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "screens/screen_header.h"
+#include "userfile/user_file_reader.h"
+
+namespace rollbook {
+
+namespace {
+
+std::string Joined(std::string_view first, std::string_view second) {
+  std::string line(first);
+  line += ' ';
+  line += second;
+  return line;
+}
+
+void PrintLabelsInRange(Console& console, const std::filesystem::path& user_file,
+                        const RunState& state, std::int16_t minimum, std::int16_t maximum) {
+  UserFileReader reader(user_file);
+  reader.Open();
+  UserRecord record;
+  while (reader.Next(record)) {
+    const std::int16_t level = record.SecurityLevel();
+    if (level < minimum || level > maximum) continue;
+    PrintLabel(console, MailingLabel(record));
+    LabelGap(console, state);
+  }
+  reader.Close();
+}
+
+}  // namespace
+
+LabelLines MailingLabel(const UserRecord& record) {
+  return {
+      Joined(record.FirstName().substr(0, 14), record.LastName().substr(0, 14)),
+      std::string(record.StreetAddress()),
+      Joined(Joined(record.City().substr(0, 14), record.State().substr(0, 8)),
+             record.ZipCode().substr(0, 5)),
+  };
+}
+
+void SecurityLabels(Console& console, const std::filesystem::path& user_file, RunState& state) {
+  ScreenHeader(console);
+  EmptyLine(console);
+  EmptyLine(console);
+  console.TabTo(18);
+  const std::int16_t minimum =
+      console.PromptInteger("Minimum Security Level to Include (0 to abort) > ");
+  if (minimum == 0) return;
+  console.TabTo(18);
+  const std::int16_t maximum =
+      console.PromptInteger("Maximum Security Level to Include (0 to abort) > ");
+  if (maximum == 0) return;
+  if (state.label_spacing == 0) state.label_spacing = kDefaultLabelSpacing;
+
+  PrintLabelsInRange(console, user_file, state, minimum, maximum);
+  console.EndPrinterRun();
+
+  EmptyLine(console);
+  EmptyLine(console);
+  console.PrintText("Preparing to print ..... wait for delay!");
+  console.Pause(kLabelDelaySeconds);
+}
+
+}  // namespace rollbook

@@ -1,0 +1,42 @@
+#include "labels/label_templates.h"
+
+#include "screens/screen_header.h"
+
+namespace rollbook {
+
+namespace {
+
+constexpr std::int16_t kMostSpacing = 6;
+
+// The stock size; the byte after the 3 is the one-half sign of code page 437.
+constexpr std::string_view kStockLine =
+    "Uses 1 x 3\xAB"
+    " Mailing Labels!";
+
+}  // namespace
+
+std::int16_t AcceptedSpacing(std::int16_t answer) {
+  return answer == 0 || answer > kMostSpacing ? kDefaultLabelSpacing : answer;
+}
+
+void LabelTemplates(Console& console, RunState& state) {
+  ScreenHeader(console);
+  EmptyLine(console);
+  EmptyLine(console);
+  LineAt(console, 28, kStockLine);
+  EmptyLine(console);
+  console.TabTo(21);
+  state.label_spacing =
+      AcceptedSpacing(console.PromptInteger("Space between labels (max 6) < enter = 3 > "));
+
+  PrintLabel(console, kLabelTemplate);
+  LabelGap(console, state);
+  PrintLabel(console, kLabelTemplate);
+  console.EndPrinterRun();
+
+  EmptyLine(console);
+  console.PrintText("Preparing to Print ..... wait for delay!");
+  console.Pause(kLabelDelaySeconds);
+}
+
+}  // namespace rollbook

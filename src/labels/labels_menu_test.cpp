@@ -1,0 +1,152 @@
+#include "labels/labels_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "console/testing/fake_console.h"
+#include "labels/label_test_support.h"
+#include "userfile/record_builder.h"
+
+namespace rollbook {
+namespace {
+
+using std::chrono::seconds;
+using testing::EmptyPrinterLines;
+using testing::Escaped;
+using testing::PrinterBytes;
+using testing::RowAt;
+using testing::ScreenOf;
+using testing::TemplateBytes;
+using testing::TempUserFile;
+using testing::TestConsole;
+using testing::UnderHeader;
+
+// One member at level 10 whose label is easy to spell out.
+std::vector<RecordBuilder> OneMember() {
+  RecordBuilder record;
+  record.FirstName("Ann")
+      .LastName("Oakes")
+      .StreetAddress("12 Birch Lane")
+      .City("Ashford")
+      .State("WI")
+      .ZipCode("53999")
+      .SecurityLevel(10);
+  return {record};
+}
+
+std::string AnnsLabel() {
+  return PrinterBytes("Ann            Oakes         ") +
+         PrinterBytes("12 Birch Lane             ") + PrinterBytes("Ashford        WI       53999");
+}
+
+TEST(LabelsMenuTest, DrawsItsItemsAndPromptUnderTheHeader) {
+  TestConsole t;
+  t.keys.Answer("3");
+  RunState state;
+  LabelsMenu(t.console, "unused", state);
+  EXPECT_EQ(t.console.screen().Render(),
+            ScreenOf(UnderHeader({
+                {10, RowAt(21, "1. Print (2) Label Templates for Alignment")},
+                {11, RowAt(21, "2. Security Level Options and Label Printing")},
+                {12, RowAt(21, "3. Return to Main Menu")},
+                {15, RowAt(21, "Choose 1-3 > 3")},
+            })));
+  EXPECT_EQ(t.printer.bytes(), "");
+}
+
+TEST(LabelsMenuTest, EveryAnswerButTwoAndThreePrintsTheTemplates) {
+  const std::vector<std::string> answers{"1", "4", "x", "", " 1 ", "12"};
+  for (const std::string& answer : answers) {
+    SCOPED_TRACE("menu answer \"" + answer + "\"");
+    TestConsole t;
+    t.keys.Answer(answer).Answer("2").Answer("3");
+    RunState state;
+    LabelsMenu(t.console, "unused", state);
+    EXPECT_EQ(Escaped(t.printer.bytes()),
+              Escaped(TemplateBytes() + EmptyPrinterLines(2) + TemplateBytes()));
+  }
+}
+
+TEST(LabelsMenuTest, TwoRunsTheLabelsBySecurityLevel) {
+  TempUserFile file(OneMember());
+  TestConsole t;
+  t.keys.Answer("2").Answer("10").Answer("10").Answer("3");
+  RunState state;
+  LabelsMenu(t.console, file.path(), state);
+  EXPECT_EQ(Escaped(t.printer.bytes()), Escaped(AnnsLabel() + EmptyPrinterLines(3)));
+  EXPECT_EQ(state.label_spacing, 3);
+}
+
+TEST(LabelsMenuTest, SpacingOutlivesLeavingTheMenu) {
+  TempUserFile file(OneMember());
+  TestConsole t;
+  RunState state;
+  t.keys.Answer("1").Answer("5").Answer("3");
+  LabelsMenu(t.console, file.path(), state);
+  t.keys.Answer("2").Answer("10").Answer("10").Answer("3");
+  LabelsMenu(t.console, file.path(), state);
+
+  EXPECT_EQ(Escaped(t.printer.bytes()),
+            Escaped(TemplateBytes() + EmptyPrinterLines(5) + TemplateBytes() + AnnsLabel() +
+                    EmptyPrinterLines(5)));
+  EXPECT_EQ(state.label_spacing, 5);
+}
+
+TEST(LabelsMenuTest, NegativeSpacingPrintsLabelsBackToBack) {
+  RecordBuilder second = OneMember().front();
+  second.FirstName("Bo");
+  std::vector<RecordBuilder> members = OneMember();
+  members.push_back(second);
+  TempUserFile file(members);
+  TestConsole t;
+  t.keys.Answer("1").Answer("-1").Answer("2").Answer("10").Answer("10").Answer("3");
+  RunState state;
+  LabelsMenu(t.console, file.path(), state);
+
+  const std::string bos_label =
+      PrinterBytes("Bo             Oakes         ") + AnnsLabel().substr(31);
+  EXPECT_EQ(Escaped(t.printer.bytes()),
+            Escaped(TemplateBytes() + TemplateBytes() + AnnsLabel() + bos_label));
+  EXPECT_EQ(t.printer.runs_ended(), 2);
+}
+
+TEST(LabelsMenuTest, EveryRunThatCouldPrintEndsItsPrinterRun) {
+  TempUserFile file(OneMember());
+  TestConsole t;
+  // Templates; labels for a range of nobody; a label run aborted at its first prompt.
+  t.keys.Answer("1").Answer("").Answer("2").Answer("40").Answer("50").Answer("2").Answer("0");
+  t.keys.Answer("3");
+  RunState state;
+  LabelsMenu(t.console, file.path(), state);
+  EXPECT_EQ(t.printer.runs_ended(), 2);
+  EXPECT_EQ(Escaped(t.printer.bytes()),
+            Escaped(TemplateBytes() + EmptyPrinterLines(3) + TemplateBytes()));
+}
+
+TEST(LabelsMenuTest, KeyPressedDuringTheDelayIsTheFirstKeyOfTheMenuPrompt) {
+  TempUserFile file(OneMember());
+  struct Case {
+    const char* name;
+    std::vector<std::string> run_answers;
+  };
+  const Case cases[] = {{"templates", {"1", ""}}, {"labels", {"2", "10", "10"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestConsole t;
+    for (const std::string& answer : c.run_answers) t.keys.Answer(answer);
+    // Two seconds into the delay; if the pause swallowed the key, the menu would read only
+    // the Enter and run the templates again, and the input would run dry.
+    t.keys.Type("3", seconds(2)).Press(KeyCode::kEnter);
+    RunState state;
+    const auto start = t.clock.Steady();
+    LabelsMenu(t.console, file.path(), state);
+    EXPECT_EQ(t.clock.Steady() - start, seconds(2));
+    EXPECT_EQ(t.console.screen().RowText(15), RowAt(21, "Choose 1-3 > 3"));
+  }
+}
+
+}  // namespace
+}  // namespace rollbook
