@@ -1,0 +1,179 @@
+#include "reports/report_run.h"
+
+#include <optional>
+#include <vector>
+
+#include "console/clock.h"
+#include "console/hit_any_key.h"
+#include "screens/screen_header.h"
+#include "userfile/user_file_reader.h"
+
+namespace rollbook {
+
+namespace {
+
+constexpr std::string_view kAbortLine = "(Enter 0 to quit at any prompt)";
+constexpr std::string_view kAbortText = "0";
+constexpr std::string_view kMaximumError = "ERROR IN MAXIMUM ENTRY";
+constexpr int kMaximumErrorSeconds = 4;
+
+// The answers of one run: one or two numbers, or a search text.
+struct Criterion {
+  std::int16_t minimum = 0;
+  std::int16_t maximum = 0;
+  std::string text;
+};
+
+// Upper-cases the letters a to z only; every other byte stays as it is.
+std::string FoldCase(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  }
+  return folded;
+}
+
+void ShowPromptLines(Console& console, const ReportDefinition& report) {
+  if (report.kind != CriterionKind::kConfirm) console.PrintText(kAbortLine);
+  if (report.notes[0].empty()) return;
+  for (const std::string_view note : report.notes) console.PrintText(note);
+  console.PrintText("");
+}
+
+// Asks for the criterion; nullopt when the operator aborts or the answers are refused.
+std::optional<Criterion> AskCriterion(Console& console, const ReportDefinition& report) {
+  Criterion criterion;
+  if (report.kind == CriterionKind::kTextSearch) {
+    criterion.text = console.PromptText(report.prompt);
+    if (criterion.text == kAbortText) return std::nullopt;
+    if (report.search.fold_case) criterion.text = FoldCase(criterion.text);
+    return criterion;
+  }
+  criterion.minimum = console.PromptInteger(report.prompt);
+  if (criterion.minimum == 0) return std::nullopt;
+  if (report.kind != CriterionKind::kRange) return criterion;
+  criterion.maximum = console.PromptInteger(report.second_prompt);
+  if (criterion.maximum == 0) return std::nullopt;
+  if (criterion.minimum > criterion.maximum) {
+    console.PrintText(kMaximumError);
+    console.Pause(kMaximumErrorSeconds);
+    return std::nullopt;
+  }
+  return criterion;
+}
+
+std::vector<TitleItem> TitleLine(const ReportDefinition& report, const Criterion& criterion) {
+  switch (report.kind) {
+    case CriterionKind::kConfirm:
+      return {std::string(report.title)};
+    case CriterionKind::kRange:
+      return {std::string(report.title), criterion.minimum, std::string("to"), criterion.maximum};
+    case CriterionKind::kMinimum:
+      return {std::string(report.title), criterion.minimum};
+    case CriterionKind::kTextSearch:
+      return {std::string(report.title) + criterion.text};
+  }
+  return {};
+}
+
+bool Selected(const ReportDefinition& report, const Criterion& criterion,
+              const UserRecord& record) {
+  switch (report.kind) {
+    case CriterionKind::kConfirm:
+      return true;
+    case CriterionKind::kRange: {
+      const std::int32_t value = report.counter(record);
+      return criterion.minimum <= value && value <= criterion.maximum;
+    }
+    case CriterionKind::kMinimum:
+      return report.counter(record) >= criterion.minimum;
+    case CriterionKind::kTextSearch: {
+      const SearchKey& search = report.search;
+      std::string key(record.Text(search.field).substr(0, search.length));
+      if (search.fold_case) key = FoldCase(key);
+      return key == criterion.text;
+    }
+  }
+  return false;
+}
+
+void PrintMembers(Console& console, const std::filesystem::path& user_file,
+                  const ReportDefinition& report, const Criterion& criterion) {
+  UserFileReader reader(user_file);
+  reader.Open();
+  UserRecord record;
+  while (reader.Next(record)) {
+    if (Selected(report, criterion, record)) MemberLine(console, report.member_line, record);
+  }
+  reader.Close();
+}
+
+void PrinterLine(Console& console, std::string_view text) {
+  console.ToPrinter();
+  console.PrintText(text);
+}
+
+}  // namespace
+
+void PrinterNotice(Console& console) {
+  console.PrintText("");
+  console.PrintText("Place your PRINTER ON LINE.  Data will be processed approximately");
+  console.PrintText("3-10 seconds AFTER returning to the MENU,  so please be  patient!");
+}
+
+void ReportHeader(Console& console, std::span<const TitleItem> title, std::string_view legend) {
+  PrinterLine(console, kReportBanner);
+  PrinterLine(console, kReportRule);
+  console.ToPrinter();
+  for (std::size_t at = 0; at < title.size(); ++at) {
+    const Ending ending = at + 1 == title.size() ? Ending::kNewLine : Ending::kKeepLine;
+    if (const auto* text = std::get_if<std::string>(&title[at])) {
+      console.PrintText(*text, ending);
+    } else {
+      console.PrintNumber(std::get<std::int64_t>(title[at]), ending);
+    }
+  }
+  PrinterLine(console, legend);
+  console.ToPrinter();
+  console.PrintText("Report Date ", Ending::kKeepLine);
+  console.PrintText(DateText(console.clock()), Ending::kKeepLine);
+  console.PrintText(" at ", Ending::kKeepLine);
+  console.PrintText(TimeText(console.clock()));
+  PrinterLine(console, "");
+}
+
+void MemberLine(Console& console, std::span<const LineItem> items, const UserRecord& record) {
+  console.ToPrinter();
+  for (std::size_t at = 0; at < items.size(); ++at) {
+    const LineItem& item = items[at];
+    const Ending ending = at + 1 == items.size() ? Ending::kNewLine : Ending::kKeepLine;
+    switch (item.kind) {
+      case LineItem::Kind::kField:
+        console.PrintText(record.Text(item.field), ending);
+        break;
+      case LineItem::Kind::kNumber:
+        console.PrintNumber(item.number(record), ending);
+        break;
+      case LineItem::Kind::kLiteral:
+        console.PrintText(item.literal, ending);
+        break;
+    }
+  }
+}
+
+void ReportRun(Console& console, const std::filesystem::path& user_file,
+               const ReportDefinition& report) {
+  ScreenHeader(console);
+  ShowPromptLines(console, report);
+  const std::optional<Criterion> criterion = AskCriterion(console, report);
+  if (!criterion) return;
+  PrinterNotice(console);
+  HitAnyKey(console);
+  const std::vector<TitleItem> title = TitleLine(report, *criterion);
+  ReportHeader(console, title, report.legend);
+  PrintMembers(console, user_file, report, *criterion);
+  // A print spooler ends its job here, so each report comes out as soon as it is done.
+  console.EndPrinterRun();
+}
+
+}  // namespace rollbook
