@@ -76,8 +76,8 @@ TEST(KeyDecoderTest, EveryVariantOfEveryKey) {
       {"\x1bOP", {Key{KeyCode::kExtended, 59}}},
       {"\x1b[[A", {Key{KeyCode::kExtended, 59}}},
       // Keys typed together keep their order.
-      {"a\x1b[Db\x7f\r", {Char('a'), K(KeyCode::kLeft), Char('b'), K(KeyCode::kBackspace),
-                          K(KeyCode::kEnter)}},
+      {"a\x1b[Db\x7f\r",
+       {Char('a'), K(KeyCode::kLeft), Char('b'), K(KeyCode::kBackspace), K(KeyCode::kEnter)}},
       // Esc followed quickly by a character is two keys.
       {"\x1bx", {K(KeyCode::kEscape), Char('x')}},
       {"\x1b\x1b", {K(KeyCode::kEscape), K(KeyCode::kEscape)}},
@@ -93,12 +93,18 @@ TEST(KeyDecoderTest, EveryVariantOfEveryKey) {
       {"\xe2\x82\xac!", {Char('!')}},
       {"\xf0\x9f\x98\x80!", {Char('!')}},
       // Invalid UTF-8: stray continuation bytes, overlong forms, surrogates, a cut character.
-      {"\xbd" "a", {Char('a')}},
+      {"\xbd"
+       "a",
+       {Char('a')}},
       {"\xc0\xafz", {Char('z')}},
       {"\xed\xa0\x80y", {Char('y')}},
-      {"\xc3" "A", {Char('A')}},
+      {"\xc3"
+       "A",
+       {Char('A')}},
       {"\xe2\x96", {}},
-      {"\xff\xfe" "b", {Char('b')}},
+      {"\xff\xfe"
+       "b",
+       {Char('b')}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Describe(DecodeAll(c.bytes)), Describe(c.keys)) << testing::Escaped(c.bytes);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "console/locale_charset.h"
+#include "console/mode_stack.h"
+#include "console/signals.h"
+#include "console/terminal.h"
+
+struct screen;  // the terminal library's SCREEN
+
+namespace rollbook {
+
+// The full-screen terminal: the screen model painted cell by cell at the top left of the
+// terminal through ncursesw, which sends only what changed. The terminal itself never wraps
+// or scrolls anything. A terminal of 24 rows shows rows 1 to 24 of the model, or rows 2 to 25
+// while the cursor stands on row 25; a smaller one shows a notice until it is made larger.
+class CursesTerminal final : public TerminalSession, public Display, public KeySource {
+ public:
+  // nullptr when this terminal cannot be driven full screen (an unknown terminal type, or one
+  // without cursor addressing).
+  static std::unique_ptr<CursesTerminal> Open();
+  ~CursesTerminal() override;
+
+  Display& display() override { return *this; }
+  KeySource& keys() override { return *this; }
+  bool interactive() const override { return true; }
+  // Leaves the full screen, then writes the model's rows down to the last one in use as text,
+  // so that the last message stays on the terminal.
+  void Finish(const Screen& screen) override;
+
+  void Show(const Screen& screen) override;
+  KeyEvent Wait(std::chrono::milliseconds timeout) override;
+
+ private:
+  CursesTerminal() = default;
+  bool Setup();
+  void Paint(bool force);
+  void PaintNotice();
+  void Resize();
+  bool InputGone() const;
+
+  SignalWatch signals_;
+  LocaleCharset charset_;
+  std::optional<CrashGuard> crash_guard_;
+  ModeStack modes_;
+  ::screen* curses_ = nullptr;
+  Screen shown_;
+  std::optional<std::uint64_t> painted_version_;
+  int painted_first_row_ = 0;
+  bool notice_painted_ = false;
+  std::uint64_t beeps_rung_ = 0;
+  bool input_closed_ = false;
+};
+
+}  // namespace rollbook

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+
+#include "console/key_decoder.h"
+#include "console/key_source.h"
+#include "console/signals.h"
+
+namespace rollbook {
+
+// Keys read as bytes from a file descriptor: redirected standard input, or a terminal in raw
+// mode. End of file (or a terminal that went away) closes the input for good.
+class FdKeySource : public KeySource {
+ public:
+  FdKeySource(int fd, SignalWatch& signals) : fd_(fd), signals_(signals) {}
+
+  KeyEvent Wait(std::chrono::milliseconds timeout) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  std::chrono::milliseconds Quiet() const;
+  // Waits at most `wait` (negative: no limit) for bytes and feeds what came to the decoder.
+  void ReadSome(std::chrono::milliseconds wait);
+
+  int fd_;
+  SignalWatch& signals_;
+  KeyDecoder decoder_;
+  Clock::time_point last_byte_ = Clock::now();
+  bool closed_ = false;
+};
+
+}  // namespace rollbook

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+#include "console/key_source.h"
+
+namespace rollbook {
+
+// The signals a terminal session watches while the program runs. The handlers only record
+// which signal came; the key wait looks at the record. They are installed without
+// SA_RESTART, so a signal cuts short the wait it arrives in. SIGPIPE is ignored, so a reader
+// that went away shows up as a failed write. The old dispositions come back on destruction.
+class SignalWatch {
+ public:
+  SignalWatch();
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  // The signal that ends the program (SIGTERM, SIGHUP or SIGQUIT), once one has come.
+  std::optional<int> Termination() const;
+  // SIGINT came since the last call: it counts as Ctrl+C.
+  bool TakeInterrupt();
+  // SIGWINCH came since the last call: the terminal changed its size.
+  bool TakeResize();
+
+  // What a recorded signal makes of a key wait: Terminated, or the Break key for SIGINT.
+  std::optional<KeyEvent> TakeEvent();
+  // For input that has ended: waits out `timeout` unless a signal comes first, so that callers
+  // that poll never spin, then reports the end (or the signal).
+  KeyEvent InputEnded(std::chrono::milliseconds timeout);
+
+ private:
+  // SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH and SIGPIPE as they were before.
+  std::array<struct sigaction, 6> previous_{};
+};
+
+// Puts the terminal back as far as a crashing process still can. While armed, SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL and SIGABRT first restore the saved terminal modes of `fd` and write
+// `reset` (the sequences that leave the full-screen modes), then the signal takes its
+// default course. Only one guard is armed at a time.
+class CrashGuard {
+ public:
+  CrashGuard(int fd, const termios& saved, std::string_view reset);
+  ~CrashGuard();
+  CrashGuard(const CrashGuard&) = delete;
+  CrashGuard& operator=(const CrashGuard&) = delete;
+};
+
+}  // namespace rollbook
