@@ -137,6 +137,10 @@ void CursesTerminal::Resize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
   }
+  Repaint();
+}
+
+void CursesTerminal::Repaint() {
   erase();
   notice_painted_ = false;
   Paint(true);
@@ -170,7 +174,8 @@ KeyEvent CursesTerminal::Wait(milliseconds timeout) {
     }
     if (status == KEY_CODE_YES) {
       if (character == KEY_RESIZE) {
-        Resize();
+        // The library has taken the new size already.
+        Repaint();
       } else if (const auto key = KeyFromCursesCode(static_cast<int>(character))) {
         return *key;
       }

@@ -40,7 +40,9 @@ class CursesTerminal final : public TerminalSession, public Display, public KeyS
   bool Setup();
   void Paint(bool force);
   void PaintNotice();
+  // Takes the terminal's new size and paints everything again.
   void Resize();
+  void Repaint();
   bool InputGone() const;
 
   SignalWatch signals_;

@@ -1,0 +1,219 @@
+#include <signal.h>
+#include <termios.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "screens/main_menu.h"
+#include "screens/screen_header.h"
+#include "userfile/record_builder.h"
+#include "vterm_harness.h"
+
+namespace rollbook {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::Framed;
+using testing::ProgramExit;
+using testing::VtermSession;
+
+constexpr std::string_view kTooSmallNotice =
+    "Please make this terminal at least 80 columns by 24 rows";
+
+// `text` standing at `column` of an otherwise empty row.
+std::string At(int column, std::string_view text) {
+  return std::string(static_cast<std::size_t>(column - 1), ' ') + std::string(text);
+}
+
+std::string ThreeMembers() {
+  return UserFileBytes({
+      RecordBuilder().FirstName("ANNA").LastName("BERG").City("DULUTH").State("MN"),
+      RecordBuilder().FirstName("CARL").LastName("DIAZ").City("EL PASO").State("TX"),
+      RecordBuilder().FirstName("EVA").LastName("FINN").City("GARY").State("IN"),
+  });
+}
+
+// The main menu as it stands on the screen, rows 1 to 25.
+std::vector<std::string> MainMenuRows() {
+  std::vector<std::string> rows(25);
+  rows[3] = At(27, kMakerLine);
+  rows[4] = At(27, kCopyrightLine);
+  rows[5] = At(31, kAuthorCredit);
+  rows[7] = At(26, "THE GAP(R) BBS ROLLBOOKMANAGER");
+  rows[8] = At(39, "v1.0c");
+  rows[10] = At(25, "1. Print Report Menu");
+  rows[11] = At(25, "2. Print Mailing Labels");
+  rows[12] = At(25, "3. Instructions");
+  rows[13] = At(25, "4. Want to make a small donation?");
+  rows[14] = At(25, "5. Where to get the latest version?");
+  rows[15] = At(25, "6. Disclaimers/Credits");
+  rows[16] = At(25, "7. Quit");
+  rows[18] = At(15, "GAP is a registered trademark of GAP Development Co.");
+  rows[20] = At(25, "Choose 1-7 >");
+  return rows;
+}
+
+std::string Joined(const std::vector<std::string>& rows, std::size_t count) {
+  std::string text;
+  for (std::size_t row = 0; row < count; ++row) text += rows[row] + '\n';
+  return text;
+}
+
+// Gets past the start-up message and the title with a key in each pause: the first key stays
+// in the type-ahead through the title pause, which only a key pressed during it cuts short;
+// the menu prompt then takes both as empty answers and draws the menu again.
+void ToMainMenu(VtermSession& session) {
+  ASSERT_TRUE(session.WaitForText("Valid 'USERS.DAT' file found...")) << Framed(session.Text());
+  session.SendKeys("\r");
+  ASSERT_TRUE(session.WaitForText("The Replacement For DELVOREX")) << Framed(session.Text());
+  session.SendKeys("\r");
+  ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 >"))) << Framed(session.Text());
+  session.Settle();
+}
+
+// Presses a key until the program ends: the stop's key prompt lets in, then throws away, the
+// keys typed in its first moments.
+std::optional<ProgramExit> PressKeysUntilExit(VtermSession& session) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    session.SendKeys("x");
+    if (auto end = session.WaitForExit(milliseconds(500))) return end;
+  }
+  return std::nullopt;
+}
+
+void ExpectTerminalRestored(const VtermSession& session) {
+  const termios now = session.Modes();
+  const termios& before = session.initial_modes();
+  for (const tcflag_t flag : {ICANON, ECHO, ISIG}) {
+    EXPECT_EQ(now.c_lflag & flag, before.c_lflag & flag) << "local mode flag " << flag;
+  }
+  EXPECT_EQ(now.c_oflag & OPOST, before.c_oflag & OPOST);
+  EXPECT_EQ(now.c_iflag & ICRNL, before.c_iflag & ICRNL);
+  EXPECT_FALSE(session.alternate_screen()) << "still on the alternate screen";
+}
+
+void ExpectExit(const std::optional<ProgramExit>& end, int code) {
+  ASSERT_TRUE(end.has_value()) << "the program did not end";
+  EXPECT_TRUE(end->exited) << "killed by signal " << end->signal;
+  EXPECT_EQ(end->code, code);
+}
+
+TEST(EndToEndTest, MissingUserFileEndsTheProgramAndLeavesAnEmptyFile) {
+  VtermSession session(25, 80, std::nullopt);
+  ASSERT_TRUE(session.WaitForRow(12, At(27, "'USERS.DAT' file is missing....")))
+      << Framed(session.Text());
+  ASSERT_TRUE(session.WaitForRow(14, At(27, "Please place that file here....")))
+      << Framed(session.Text());
+  EXPECT_TRUE(session.alternate_screen());
+  session.SendKeys("\r");
+  ExpectExit(session.WaitForExit(), 0);
+  ExpectTerminalRestored(session);
+  const auto user_file = session.directory() / "USERS.DAT";
+  ASSERT_TRUE(std::filesystem::exists(user_file));
+  EXPECT_EQ(std::filesystem::file_size(user_file), 0u);
+}
+
+TEST(EndToEndTest, ValidUserFileShowsTheRecordCountThenTheTitle) {
+  VtermSession session(25, 80, ThreeMembers());
+  ASSERT_TRUE(session.WaitForRow(12, At(27, "Valid 'USERS.DAT' file found...")))
+      << Framed(session.Text());
+  ASSERT_TRUE(session.WaitForRow(14, At(28, "Records Available :  3"))) << Framed(session.Text());
+  session.SendKeys("\r");
+  ASSERT_TRUE(session.WaitForText("The Replacement For DELVOREX")) << Framed(session.Text());
+  std::vector<std::string> title(25);
+  title[4] = At(27, kMakerLine);
+  title[5] = At(27, kCopyrightLine);
+  title[7] = At(27, "THE GAP(R) BBS ROLLBOOKMANAGER");
+  title[8] = At(39, "v1.0c");
+  title[10] = At(18, "A GAP(R) BBS SysOp's User Data Report Generator");
+  title[13] = At(27, "The Replacement For DELVOREX");
+  EXPECT_EQ(session.Text(), Joined(title, 25));
+}
+
+TEST(EndToEndTest, MainMenuStandsAtItsRowsAndColumns) {
+  VtermSession session(25, 80, ThreeMembers());
+  ToMainMenu(session);
+  EXPECT_EQ(session.Text(), Joined(MainMenuRows(), 25));
+  EXPECT_EQ(session.Cursor(), std::make_pair(21, 38));
+}
+
+TEST(EndToEndTest, KeyTypedDuringThePauseWaitsAtThePrompt) {
+  VtermSession session(25, 80, ThreeMembers());
+  ASSERT_TRUE(session.WaitForText("Valid 'USERS.DAT' file found...")) << Framed(session.Text());
+  session.SendKeys("\r");
+  ASSERT_TRUE(session.WaitForText("The Replacement For DELVOREX")) << Framed(session.Text());
+  session.SendKeys("5");
+  ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 > 5"))) << Framed(session.Text());
+  EXPECT_EQ(session.Cursor(), std::make_pair(21, 39));
+}
+
+TEST(EndToEndTest, QuitLeavesTheThanksMessageOnTheNormalScreen) {
+  VtermSession session(25, 80, ThreeMembers());
+  ToMainMenu(session);
+  session.SendKeys("7\r");
+  ASSERT_TRUE(session.WaitForRow(12, At(30, "Thanks for using Ardolin!")))
+      << Framed(session.Text());
+  session.SendKeys(" ");
+  ExpectExit(session.WaitForExit(), 0);
+  ExpectTerminalRestored(session);
+  EXPECT_EQ(session.Row(12), At(30, "Thanks for using Ardolin!")) << Framed(session.Text());
+}
+
+TEST(EndToEndTest, CtrlCAtTheMenuIsTheBreakStop) {
+  VtermSession session(25, 80, ThreeMembers());
+  ToMainMenu(session);
+  session.SendKeys("4\x03");
+  ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 > 4*Break*"))) << Framed(session.Text());
+  ASSERT_TRUE(session.WaitForRow(22, "Hit any key to return to system")) << Framed(session.Text());
+  ExpectExit(PressKeysUntilExit(session), 0);
+  ExpectTerminalRestored(session);
+  const std::string after = session.Text();
+  EXPECT_NE(after.find(At(25, "Choose 1-7 > 4*Break*\nHit any key to return to system\n")),
+            std::string::npos)
+      << Framed(after);
+}
+
+TEST(EndToEndTest, TerminatingSignalsRestoreTheTerminal) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    VtermSession session(25, 80, ThreeMembers());
+    ToMainMenu(session);
+    session.Signal(signal);
+    ExpectExit(session.WaitForExit(), 128 + signal);
+    ExpectTerminalRestored(session);
+    // The last screen stays visible.
+    EXPECT_EQ(session.Row(17), At(25, "7. Quit")) << Framed(session.Text());
+  }
+}
+
+TEST(EndToEndTest, TerminalOfTwentyFourRowsShowsTheMenuInPlace) {
+  VtermSession session(24, 80, ThreeMembers());
+  ToMainMenu(session);
+  EXPECT_EQ(session.Text(), Joined(MainMenuRows(), 24));
+  EXPECT_EQ(session.Cursor(), std::make_pair(21, 38));
+}
+
+TEST(EndToEndTest, SmallTerminalShowsANoticeUntilItIsMadeLarger) {
+  VtermSession session(20, 60, ThreeMembers());
+  ASSERT_TRUE(session.WaitForText(kTooSmallNotice)) << Framed(session.Text());
+  // No text of the program shows; keys still reach it.
+  session.SendKeys("\r");
+  session.Settle(milliseconds(300));
+  session.SendKeys("\r");
+  session.Settle(milliseconds(300));
+  EXPECT_EQ(session.Text().find("USERS.DAT"), std::string::npos) << Framed(session.Text());
+  session.Resize(25, 80);
+  ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 >"))) << Framed(session.Text());
+  session.Settle();
+  EXPECT_EQ(session.Text(), Joined(MainMenuRows(), 25));
+  session.SendKeys("7\r");
+  ASSERT_TRUE(session.WaitForText("Thanks for using Ardolin!")) << Framed(session.Text());
+  session.SendKeys(" ");
+  ExpectExit(session.WaitForExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
+}  // namespace
+}  // namespace rollbook

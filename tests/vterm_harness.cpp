@@ -1,0 +1,268 @@
+#include "vterm_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+#include <vterm.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace rollbook::testing {
+
+namespace {
+
+using std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+
+// The locale the program runs in: C.UTF-8 exists on every Debian system.
+constexpr const char* kLocale = "C.UTF-8";
+
+void AppendUtf8(std::uint32_t value, std::string& out) {
+  const auto put = [&out](std::uint32_t byte) { out += static_cast<char>(byte); };
+  if (value < 0x80) {
+    put(value);
+  } else if (value < 0x800) {
+    put(0xC0 | (value >> 6));
+    put(0x80 | (value & 0x3F));
+  } else if (value < 0x10000) {
+    put(0xE0 | (value >> 12));
+    put(0x80 | ((value >> 6) & 0x3F));
+    put(0x80 | (value & 0x3F));
+  } else {
+    put(0xF0 | (value >> 18));
+    put(0x80 | ((value >> 12) & 0x3F));
+    put(0x80 | ((value >> 6) & 0x3F));
+    put(0x80 | (value & 0x3F));
+  }
+}
+
+// Replies of the emulator (cursor reports, device attributes) go back to the program.
+void WriteToProgram(const char* bytes, size_t length, void* user) {
+  const int master = *static_cast<int*>(user);
+  while (length > 0) {
+    const ssize_t written = write(master, bytes, length);
+    if (written <= 0) return;
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+}
+
+ProgramExit ExitOf(int status) {
+  if (WIFEXITED(status)) return {true, WEXITSTATUS(status), 0};
+  return {false, 0, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+}
+
+std::filesystem::path MakeDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "rollbook-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+}  // namespace
+
+struct VtermCallbacks {
+  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_ALTSCREEN) {
+      static_cast<VtermSession*>(user)->alternate_screen_ = value->boolean != 0;
+    }
+    return 1;
+  }
+  static int Bell(void* user) {
+    ++static_cast<VtermSession*>(user)->bells_;
+    return 1;
+  }
+};
+
+namespace {
+const VTermScreenCallbacks kScreenCallbacks = {
+    nullptr, nullptr, nullptr, VtermCallbacks::SetTermProp, VtermCallbacks::Bell,
+    nullptr, nullptr, nullptr,
+};
+}  // namespace
+
+VtermSession::VtermSession(int rows, int columns, std::optional<std::string> user_file)
+    : directory_(MakeDirectory()) {
+  if (user_file) {
+    std::ofstream(directory_ / "USERS.DAT", std::ios::binary) << *user_file;
+  }
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  tcgetattr(slave_, &initial_modes_);
+
+  vterm_ = vterm_new(rows, columns);
+  vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(vterm_, WriteToProgram, &master_);
+  screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+
+  Start(ROLLBOOK_PROGRAM);
+}
+
+void VtermSession::Start(const std::string& program) {
+  child_ = fork();
+  if (child_ < 0) throw std::runtime_error("fork failed");
+  if (child_ == 0) {
+    close(master_);
+    login_tty(slave_);
+    if (chdir(directory_.c_str()) != 0) _exit(126);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LANG", kLocale, 1);
+    setenv("LC_ALL", kLocale, 1);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    unsetenv("ROLLBOOK_PRINTER");
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+VtermSession::~VtermSession() {
+  if (!exit_ && child_ > 0) {
+    kill(child_, SIGKILL);
+    WaitForExit(milliseconds(2000));
+  }
+  vterm_free(vterm_);
+  close(master_);
+  close(slave_);
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+bool VtermSession::Pump(milliseconds timeout) {
+  pollfd fd{master_, POLLIN, 0};
+  if (poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return false;
+  char bytes[4096];
+  const ssize_t count = read(master_, bytes, sizeof bytes);
+  if (count <= 0) return false;
+  vterm_input_write(vterm_, bytes, static_cast<size_t>(count));
+  vterm_screen_flush_damage(screen_);
+  return true;
+}
+
+void VtermSession::Settle(milliseconds quiet) {
+  const auto deadline = SteadyClock::now() + kPatience;
+  while (Pump(quiet) && SteadyClock::now() < deadline) {
+  }
+}
+
+bool VtermSession::WaitForText(std::string_view text, milliseconds timeout) {
+  const auto deadline = SteadyClock::now() + timeout;
+  while (Text().find(text) == std::string::npos) {
+    if (SteadyClock::now() >= deadline) return false;
+    Pump(milliseconds(20));
+  }
+  return true;
+}
+
+bool VtermSession::WaitForRow(int row, std::string_view text, milliseconds timeout) {
+  const auto deadline = SteadyClock::now() + timeout;
+  while (Row(row) != text) {
+    if (SteadyClock::now() >= deadline) return false;
+    Pump(milliseconds(20));
+  }
+  return true;
+}
+
+std::string VtermSession::Row(int row) const {
+  int rows = 0;
+  int columns = 0;
+  vterm_get_size(vterm_, &rows, &columns);
+  std::string text;
+  for (int column = 0; column < columns; ++column) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
+    if (cell.chars[0] == 0xFFFFFFFF) continue;  // right half of a wide character
+    if (cell.chars[0] == 0) {
+      text += ' ';
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+      AppendUtf8(cell.chars[i], text);
+    }
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string VtermSession::Text() const {
+  int rows = 0;
+  int columns = 0;
+  vterm_get_size(vterm_, &rows, &columns);
+  std::string text;
+  for (int row = 1; row <= rows; ++row) text += Row(row) + '\n';
+  return text;
+}
+
+std::pair<int, int> VtermSession::Cursor() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+  return {position.row + 1, position.col + 1};
+}
+
+void VtermSession::SendKeys(std::string_view bytes) {
+  WriteToProgram(bytes.data(), bytes.size(), &master_);
+}
+
+void VtermSession::Signal(int signal) {
+  if (child_ > 0 && !exit_) kill(child_, signal);
+}
+
+void VtermSession::Resize(int rows, int columns) {
+  vterm_set_size(vterm_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+std::optional<ProgramExit> VtermSession::WaitForExit(milliseconds timeout) {
+  const auto deadline = SteadyClock::now() + timeout;
+  while (!exit_) {
+    // Reading first: a program blocked on a full terminal never ends.
+    Pump(milliseconds(20));
+    int status = 0;
+    if (waitpid(child_, &status, WNOHANG) == child_) {
+      exit_ = ExitOf(status);
+    } else if (SteadyClock::now() >= deadline) {
+      return std::nullopt;
+    }
+  }
+  // What was written just before the end is still to be read.
+  Settle(milliseconds(20));
+  return exit_;
+}
+
+termios VtermSession::Modes() const {
+  termios modes{};
+  tcgetattr(slave_, &modes);
+  return modes;
+}
+
+std::string Framed(const std::string& text) {
+  std::string framed =
+      "\n+--------------------------------------------------------------------------------+\n";
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    framed += "|" + text.substr(start, end - start) + "\n";
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return framed;
+}
+
+}  // namespace rollbook::testing

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace rollbook::testing {
+
+// How the program ended.
+struct ProgramExit {
+  bool exited = false;  // by returning from main or exit(); `code` holds the status
+  int code = 0;
+  int signal = 0;  // the signal that killed it otherwise
+};
+
+// The built program running in a pseudo-terminal of fixed size, in a fresh temporary working
+// directory, its output read by a terminal emulator. Keys are sent as bytes, as a person's
+// terminal would send them. Every wait is bounded; the program is killed if still running when
+// the session ends.
+class VtermSession {
+ public:
+  static constexpr std::chrono::milliseconds kPatience{10'000};
+
+  // `user_file`: the bytes of USERS.DAT, or nullopt for none.
+  VtermSession(int rows, int columns, std::optional<std::string> user_file);
+  ~VtermSession();
+  VtermSession(const VtermSession&) = delete;
+  VtermSession& operator=(const VtermSession&) = delete;
+
+  // Waits until `text` shows anywhere on the terminal.
+  bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = kPatience);
+  // Waits until row `row` (from 1) reads exactly `text`, trailing blanks aside.
+  bool WaitForRow(int row, std::string_view text, std::chrono::milliseconds timeout = kPatience);
+  // Takes what the program has sent until it has been quiet for `quiet`.
+  void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
+
+  // Row `row` (from 1) as UTF-8 text, trailing blanks removed.
+  std::string Row(int row) const;
+  // Every row, each ended by '\n'.
+  std::string Text() const;
+  // The cursor as {row, column}, from 1.
+  std::pair<int, int> Cursor() const;
+  bool alternate_screen() const { return alternate_screen_; }
+  int bells() const { return bells_; }
+
+  void SendKeys(std::string_view bytes);
+  void Signal(int signal);
+  // Changes the terminal's size, as a person dragging its window would.
+  void Resize(int rows, int columns);
+
+  // Waits for the program to end, reading its output all the while; nullopt when it is still
+  // running after `timeout`.
+  std::optional<ProgramExit> WaitForExit(std::chrono::milliseconds timeout = kPatience);
+  // The terminal modes now, and as they were before the program started.
+  termios Modes() const;
+  const termios& initial_modes() const { return initial_modes_; }
+
+  const std::filesystem::path& directory() const { return directory_; }
+
+ private:
+  // Reads what the program sent within `timeout`; false when nothing came.
+  bool Pump(std::chrono::milliseconds timeout);
+  void Start(const std::string& program);
+  friend struct VtermCallbacks;
+
+  std::filesystem::path directory_;
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t child_ = -1;
+  std::optional<ProgramExit> exit_;
+  termios initial_modes_{};
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  bool alternate_screen_ = false;
+  int bells_ = 0;
+};
+
+// A readable form of terminal text in failure messages.
+std::string Framed(const std::string& text);
+
+}  // namespace rollbook::testing
