@@ -1,0 +1,130 @@
+#include "screens/report_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reports/report_fixture.h"
+#include "screens/screen_header.h"
+
+namespace rollbook {
+namespace {
+
+using testing::AnswerReport;
+using testing::TempUserFile;
+using testing::TestConsole;
+
+// The report menu as the operator sees it after typing a choice at its prompt; the copyright
+// line is the one text of the header whose wording is free.
+std::string MenuScreen(std::string_view choice) {
+  std::string screen = R"(
+                          Ardolin Software Development
+                          @COPYRIGHT@
+
+                                 ROLLBOOKMANAGER
+                                      v1.0c
+
+                 1. Print Report as ENTIRE User/Member List
+                 2. Print Report by User/Member SECURITY LEVEL(s)
+                 3. Print Report by User/Member CITY
+                 4. Print Report by User/Member STATE
+                 5. Print Report by User/Member ZIP CODE
+                 6. Print Report by User/Member MESSAGES READ
+                 7. Print Report by User/Member MESSAGES LEFT
+                 8. Print Report by User/Member NUMBER OF LOGONS
+                 9. Print Report by User/Member NUMBER OF UPLOADS
+                10. Print Report by User/Member NUMBER OF DNLOADS
+                11. Print Report by User/Member NUMBER OF LOST CARRIERS
+                12. Print Report by User/Member NUMBER OF BULLETINS READ
+                13. Return to Main Menu
+
+
+                Choose 1-13 > @CHOICE@
+
+
+)";
+  screen.replace(screen.find("@COPYRIGHT@"), 11, kCopyrightLine);
+  screen.replace(screen.find("@CHOICE@"), 8, choice);
+  return screen;
+}
+
+TEST(ReportMenuTest, ThirteenReturnsFromTheMenu) {
+  const TempUserFile file("");
+  TestConsole test;
+  test.keys.Answer("13");
+  ReportMenu(test.console, file.path());
+  EXPECT_EQ(test.console.screen().Render(), MenuScreen("13"));
+  EXPECT_EQ(test.printer.bytes(), "");
+}
+
+// Each choice is followed by the answers its report needs and then by 13: the menu returns
+// only when every key was taken in the expected order and the menu was drawn again.
+TEST(ReportMenuTest, ChoicesAreComparedExactly) {
+  struct Case {
+    std::string_view choice;
+    std::vector<std::string_view> answers;  // none: the menu is drawn again at once
+    std::string_view title;                 // the printed title line; empty: nothing printed
+    bool runs = true;
+  };
+  const std::vector<Case> cases = {
+      {"1", {"1"}, "SysOp Report - Complete User/Member Profile"},
+      {" 1 ", {"1"}, "SysOp Report - Complete User/Member Profile"},
+      {"2", {"1", "2"}, "SysOp Report by Security Level(s)  1 to 2 "},
+      {"3", {"abc"}, "SysOp Report by City Partial Search of ABC"},
+      {"4", {"pa"}, "SysOp Report by State Partial Search of PA"},
+      {"5", {"12345"}, "SysOp Report by Zip Code Search of 12345"},
+      {"6", {"5"}, "SysOp Report by Minimum Number of Messages Read  5 "},
+      {"7", {"5"}, "SysOp Report by Minimum Number of Messages Left  5 "},
+      {"8", {"5"}, "SysOp Report by Minimum Number of Logons  5 "},
+      {"9", {"5"}, "SysOp Report by Minimum Number of Uploads  5 "},
+      {"10", {"5"}, "SysOp Report by Minimum Number of Downloads  5 "},
+      {"11", {"5"}, "SysOp Report by Minimum Number of Lost Carriers  5 "},
+      {"12", {"5"}, "SysOp Report by Minimum Number of Bulletins Read  5 "},
+      // A report aborted at its prompt brings the report menu back too.
+      {"8", {"0"}, "", false},
+      {"3", {"0"}, "", false},
+      {"0", {}, ""},
+      {"14", {}, ""},
+      {"01", {}, ""},
+      {"1 3", {}, ""},
+      {"x", {}, ""},
+      {"", {}, ""},
+  };
+  const TempUserFile file("");
+  for (const Case& c : cases) {
+    SCOPED_TRACE("choice \"" + std::string(c.choice) + "\"");
+    TestConsole test;
+    test.keys.Answer(c.choice);
+    if (!c.answers.empty()) AnswerReport(test.keys, c.answers, c.runs);
+    test.keys.Answer("13");
+    ASSERT_NO_THROW(ReportMenu(test.console, file.path()));
+    EXPECT_EQ(test.keys.left(), 0u);
+    EXPECT_EQ(test.console.screen().Render(), MenuScreen("13"));
+    if (c.title.empty()) {
+      EXPECT_EQ(test.printer.bytes(), "");
+      continue;
+    }
+    const std::string title_line = "\r\n" + std::string(c.title) + "\r\n";
+    const std::size_t title_at = test.printer.bytes().find(title_line);
+    EXPECT_EQ(title_at, 51u + 2 + 51) << testing::Escaped(test.printer.bytes());
+  }
+}
+
+TEST(ReportMenuTest, ACommaIsAskedAgainWithoutARedraw) {
+  const TempUserFile file("");
+  TestConsole test;
+  test.keys.Answer("1,2").Answer("13");
+  ReportMenu(test.console, file.path());
+  // Three line ends on the bottom row scrolled the window: the menu was not drawn again, and
+  // the repeated prompt stands at column 1.
+  const Screen& screen = test.console.screen();
+  EXPECT_EQ(screen.RowText(20), std::string(16, ' ') + "Choose 1-13 > 1,2");
+  EXPECT_EQ(screen.RowText(21), "");
+  EXPECT_EQ(screen.RowText(22), "Redo from start");
+  EXPECT_EQ(screen.RowText(23), "Choose 1-13 > 13");
+  EXPECT_EQ(test.keys.left(), 0u);
+}
+
+}  // namespace
+}  // namespace rollbook
