@@ -150,6 +150,54 @@ TEST(EndToEndTest, KeyTypedDuringThePauseWaitsAtThePrompt) {
   EXPECT_EQ(session.Cursor(), std::make_pair(21, 39));
 }
 
+TEST(EndToEndTest, EditingKeysOfEveryTerminalFamilyReachTheLineEditor) {
+  struct Case {
+    std::string typed;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"ab\x1b[HZ", "Zb"},
+      {"ab\x1bOHZ", "Zb"},
+      {"ab\x1b[1~Z", "Zb"},
+      {"ab\x1b[7~Z", "Zb"},
+      {"ab\x1b[H\x1b[FZ", "abZ"},
+      {"ab\x1b[H\x1bOFZ", "abZ"},
+      {"ab\x1b[H\x1b[4~Z", "abZ"},
+      {"ab\x1b[H\x1b[8~Z", "abZ"},
+      {"ab\x1b[DZ", "aZ"},
+      {"ab\x1bODZ", "aZ"},
+      {"ab\x1b[D\x1b[D\x1b[CZ", "aZ"},
+      {"ab\x1b[D\x1b[D\x1bOCZ", "aZ"},
+      {"ab\x1b[D\x1b[2~Z", "aZb"},
+      {"abc\x1b[D\x1b[D\x1b[3~", "ac"},
+      {"abc\x7f", "ab"},
+      {"abc\x08", "ab"},
+      {"1\xc2\xbd", "1\xc2\xbd"},
+      {"\xe2\x82\xac" "3", "3"},
+  };
+  VtermSession session(25, 80, ThreeMembers());
+  ToMainMenu(session);
+  for (const Case& c : cases) {
+    session.SendKeys(c.typed);
+    EXPECT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 > " + c.answer)))
+        << ::testing::PrintToString(c.typed) << Framed(session.Text());
+    // Esc erases the answer.
+    session.SendKeys("\x1b");
+    ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 >"))) << Framed(session.Text());
+  }
+}
+
+TEST(EndToEndTest, EchoOfOneKeySendsOnlyThatKey) {
+  VtermSession session(25, 80, ThreeMembers());
+  ToMainMenu(session);
+  const std::size_t before = session.bytes_received();
+  session.SendKeys("3");
+  ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 > 3"))) << Framed(session.Text());
+  session.Settle();
+  // The character, perhaps with a cursor move: nowhere near the 2000 cells of a redraw.
+  EXPECT_LT(session.bytes_received() - before, 40u);
+}
+
 TEST(EndToEndTest, QuitLeavesTheThanksMessageOnTheNormalScreen) {
   VtermSession session(25, 80, ThreeMembers());
   ToMainMenu(session);

@@ -148,6 +148,7 @@ bool VtermSession::Pump(milliseconds timeout) {
   char bytes[4096];
   const ssize_t count = read(master_, bytes, sizeof bytes);
   if (count <= 0) return false;
+  bytes_received_ += static_cast<std::size_t>(count);
   vterm_input_write(vterm_, bytes, static_cast<size_t>(count));
   vterm_screen_flush_damage(screen_);
   return true;

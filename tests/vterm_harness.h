@@ -50,6 +50,8 @@ class VtermSession {
   std::pair<int, int> Cursor() const;
   bool alternate_screen() const { return alternate_screen_; }
   int bells() const { return bells_; }
+  // How many bytes the program has sent to the terminal so far.
+  std::size_t bytes_received() const { return bytes_received_; }
 
   void SendKeys(std::string_view bytes);
   void Signal(int signal);
@@ -81,6 +83,7 @@ class VtermSession {
   VTermScreen* screen_ = nullptr;
   bool alternate_screen_ = false;
   int bells_ = 0;
+  std::size_t bytes_received_ = 0;
 };
 
 // A readable form of terminal text in failure messages.
