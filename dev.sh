@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Developer entry point for Rollbook on Debian 12.
 #   ./dev.sh run    install what is missing, build, and start rollbook on a sample user file
-#   ./dev.sh test   install what is missing, build, and run every test, plain and with sanitizers
+#   ./dev.sh test   install what is missing, build, and run every test, plain and with sanitizers,
+#                   then each fuzz target for a short while
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -15,6 +16,9 @@ readonly PACKAGES=(
   libncurses-dev libvterm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+# The fuzz build (clang++ and its libFuzzer runtime): installed when running as root, and
+# otherwise only used when present.
+readonly FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 usage() {
   cat <<'USAGE'
@@ -22,7 +26,8 @@ usage: ./dev.sh COMMAND
 
   run    set up, build, and start rollbook in build/sample on a sample USERS.DAT
          (printer output goes to build/sample/PRINTER.TXT unless ROLLBOOK_PRINTER is set)
-  test   set up, build, and run all tests in the default and the sanitizer build
+  test   set up, build, and run all tests in the default and the sanitizer build, then
+         run each fuzz target for 30 seconds (the fuzz build, with clang++)
 USAGE
 }
 
@@ -30,7 +35,7 @@ say() { printf '==> %s\n' "$*"; }
 
 missing_packages() {
   local package status
-  for package in "${PACKAGES[@]}"; do
+  for package in "$@"; do
     status="$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)"
     [[ "$status" == installed ]] || printf '%s\n' "$package"
   done
@@ -38,7 +43,10 @@ missing_packages() {
 
 install_packages() {
   local missing
-  mapfile -t missing < <(missing_packages)
+  mapfile -t missing < <(missing_packages "${PACKAGES[@]}")
+  if ((EUID == 0)); then
+    mapfile -t -O "${#missing[@]}" missing < <(missing_packages "${FUZZ_PACKAGES[@]}")
+  fi
   if ((${#missing[@]} == 0)); then
     return
   fi
@@ -92,11 +100,18 @@ command_test() {
   run_tests default || failed+=(default)
   build sanitize
   run_tests sanitize || failed+=(sanitize)
+  if command -v clang++ >/dev/null && [[ -z "$(missing_packages "${FUZZ_PACKAGES[@]}")" ]]; then
+    build fuzz
+    run_tests fuzz || failed+=(fuzz)
+  else
+    say "clang++ or its libFuzzer runtime is missing: the fuzz targets are skipped" \
+      "(sudo apt-get install ${FUZZ_PACKAGES[*]})"
+  fi
   if ((${#failed[@]} > 0)); then
     say "tests failed in: ${failed[*]}"
     exit 1
   fi
-  say "all tests passed (default and sanitize)"
+  say "all tests passed"
 }
 
 case "${1:-}" in
