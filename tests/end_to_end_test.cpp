@@ -173,7 +173,9 @@ TEST(EndToEndTest, EditingKeysOfEveryTerminalFamilyReachTheLineEditor) {
       {"abc\x7f", "ab"},
       {"abc\x08", "ab"},
       {"1\xc2\xbd", "1\xc2\xbd"},
-      {"\xe2\x82\xac" "3", "3"},
+      {"\xe2\x82\xac"
+       "3",
+       "3"},
   };
   VtermSession session(25, 80, ThreeMembers());
   ToMainMenu(session);
@@ -233,6 +235,19 @@ TEST(EndToEndTest, TerminatingSignalsRestoreTheTerminal) {
     ExpectTerminalRestored(session);
     // The last screen stays visible.
     EXPECT_EQ(session.Row(17), At(25, "7. Quit")) << Framed(session.Text());
+  }
+}
+
+TEST(EndToEndTest, CrashStillRestoresTheTerminal) {
+  for (const int signal : {SIGSEGV, SIGABRT}) {
+    VtermSession session(25, 80, ThreeMembers());
+    ToMainMenu(session);
+    session.Signal(signal);
+    const auto end = session.WaitForExit();
+    ASSERT_TRUE(end.has_value()) << "the program did not end";
+    EXPECT_FALSE(end->exited);
+    EXPECT_EQ(end->signal, signal);
+    ExpectTerminalRestored(session);
   }
 }
 
