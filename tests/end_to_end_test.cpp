@@ -200,6 +200,38 @@ TEST(EndToEndTest, EchoOfOneKeySendsOnlyThatKey) {
   EXPECT_LT(session.bytes_received() - before, 40u);
 }
 
+TEST(EndToEndTest, AnswerTooLongRingsTheBell) {
+  VtermSession session(25, 80, ThreeMembers());
+  ToMainMenu(session);
+  session.SendKeys(std::string(255, 'a'));
+  ASSERT_TRUE(session.WaitForText(std::string(80, 'a'))) << Framed(session.Text());
+  session.Settle();
+  EXPECT_EQ(session.bells(), 0);
+  session.SendKeys("b");
+  EXPECT_TRUE(session.WaitForBell());
+}
+
+TEST(EndToEndTest, UnknownTerminalTypeFallsBackToPlainText) {
+  VtermSession session(25, 80, ThreeMembers(), "no-such-terminal");
+  ASSERT_TRUE(session.WaitForText("no-such-terminal")) << Framed(session.Text());
+  ASSERT_TRUE(session.WaitForText("Records Available :  3")) << Framed(session.Text());
+  EXPECT_FALSE(session.alternate_screen());
+  // Keys come from the terminal in raw mode: one at a time, Ctrl+C as a key.
+  const termios modes = session.Modes();
+  EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  session.SendKeys("\r");
+  ASSERT_TRUE(session.WaitForText("The Replacement For DELVOREX")) << Framed(session.Text());
+  session.SendKeys("\r");
+  ASSERT_TRUE(session.WaitForText("GAP is a registered trademark")) << Framed(session.Text());
+  session.Settle();
+  session.SendKeys("7\r");
+  ASSERT_TRUE(session.WaitForText("Thanks for using Ardolin!")) << Framed(session.Text());
+  session.Settle();
+  session.SendKeys(" ");
+  ExpectExit(session.WaitForExit(), 0);
+  ExpectTerminalRestored(session);
+}
+
 TEST(EndToEndTest, QuitLeavesTheThanksMessageOnTheNormalScreen) {
   VtermSession session(25, 80, ThreeMembers());
   ToMainMenu(session);

@@ -87,7 +87,8 @@ const VTermScreenCallbacks kScreenCallbacks = {
 };
 }  // namespace
 
-VtermSession::VtermSession(int rows, int columns, std::optional<std::string> user_file)
+VtermSession::VtermSession(int rows, int columns, std::optional<std::string> user_file,
+                           std::string term)
     : directory_(MakeDirectory()) {
   if (user_file) {
     std::ofstream(directory_ / "USERS.DAT", std::ios::binary) << *user_file;
@@ -109,17 +110,17 @@ VtermSession::VtermSession(int rows, int columns, std::optional<std::string> use
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 
-  Start(ROLLBOOK_PROGRAM);
+  Start(ROLLBOOK_PROGRAM, term);
 }
 
-void VtermSession::Start(const std::string& program) {
+void VtermSession::Start(const std::string& program, const std::string& term) {
   child_ = fork();
   if (child_ < 0) throw std::runtime_error("fork failed");
   if (child_ == 0) {
     close(master_);
     login_tty(slave_);
     if (chdir(directory_.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", term.c_str(), 1);
     setenv("LANG", kLocale, 1);
     setenv("LC_ALL", kLocale, 1);
     unsetenv("LINES");
@@ -163,6 +164,15 @@ void VtermSession::Settle(milliseconds quiet) {
 bool VtermSession::WaitForText(std::string_view text, milliseconds timeout) {
   const auto deadline = SteadyClock::now() + timeout;
   while (Text().find(text) == std::string::npos) {
+    if (SteadyClock::now() >= deadline) return false;
+    Pump(milliseconds(20));
+  }
+  return true;
+}
+
+bool VtermSession::WaitForBell(milliseconds timeout) {
+  const auto deadline = SteadyClock::now() + timeout;
+  while (bells_ == 0) {
     if (SteadyClock::now() >= deadline) return false;
     Pump(milliseconds(20));
   }

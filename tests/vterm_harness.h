@@ -29,8 +29,10 @@ class VtermSession {
  public:
   static constexpr std::chrono::milliseconds kPatience{10'000};
 
-  // `user_file`: the bytes of USERS.DAT, or nullopt for none.
-  VtermSession(int rows, int columns, std::optional<std::string> user_file);
+  // `user_file`: the bytes of USERS.DAT, or nullopt for none. `term`: the TERM the program
+  // finds.
+  VtermSession(int rows, int columns, std::optional<std::string> user_file,
+               std::string term = "xterm-256color");
   ~VtermSession();
   VtermSession(const VtermSession&) = delete;
   VtermSession& operator=(const VtermSession&) = delete;
@@ -39,6 +41,8 @@ class VtermSession {
   bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = kPatience);
   // Waits until row `row` (from 1) reads exactly `text`, trailing blanks aside.
   bool WaitForRow(int row, std::string_view text, std::chrono::milliseconds timeout = kPatience);
+  // Waits until the program has rung the bell.
+  bool WaitForBell(std::chrono::milliseconds timeout = kPatience);
   // Takes what the program has sent until it has been quiet for `quiet`.
   void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
 
@@ -70,7 +74,7 @@ class VtermSession {
  private:
   // Reads what the program sent within `timeout`; false when nothing came.
   bool Pump(std::chrono::milliseconds timeout);
-  void Start(const std::string& program);
+  void Start(const std::string& program, const std::string& term);
   friend struct VtermCallbacks;
 
   std::filesystem::path directory_;
