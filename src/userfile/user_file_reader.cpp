@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/failure.h"
+#include "userfile/file_errors.h"
 
 namespace rollbook {
 
@@ -17,42 +18,6 @@ namespace {
 
 // Records read from the file in one go.
 constexpr std::size_t kRecordsPerRead = 158;
-
-std::string OpenMessage(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return "Path not found";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EBUSY:
-    case ETXTBSY:
-    case EAGAIN:
-      return "Permission denied";
-    case ENOMEDIUM:
-      return "Disk not ready";
-    case EIO:
-      return "Device I/O error";
-    default:
-      return "Path/File access error";
-  }
-}
-
-std::string ReadMessage(int error) {
-  switch (error) {
-    case EIO:
-    case EBADMSG:
-      return "Disk-media error";
-    case ENOMEDIUM:
-      return "Disk not ready";
-    case ENXIO:
-    case ENODEV:
-      return "Device I/O error";
-    default:
-      return "Path/File access error";
-  }
-}
 
 [[noreturn]] void Fail(std::string message,
                        std::source_location where = std::source_location::current()) {
@@ -66,12 +31,12 @@ int OpenForReading(const std::filesystem::path& path) {
 // Creates the missing file without following a link or replacing anything that appeared in
 // the meantime, then opens it for reading like any other.
 int CreateEmpty(const std::filesystem::path& path) {
-  const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             0644);
-  if (created < 0 && errno != EEXIST) Fail(OpenMessage(errno));
+  const int created =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (created < 0 && errno != EEXIST) Fail(OpenFailureMessage(errno));
   if (created >= 0) ::close(created);
   const int fd = OpenForReading(path);
-  if (fd < 0) Fail(errno == ENOENT ? "Path/File access error" : OpenMessage(errno));
+  if (fd < 0) Fail(errno == ENOENT ? "Path/File access error" : OpenFailureMessage(errno));
   return fd;
 }
 
@@ -84,10 +49,10 @@ UserFileReader::~UserFileReader() { Close(); }
 void UserFileReader::Open() {
   Close();
   fd_ = OpenForReading(path_);
-  if (fd_ < 0 && errno != ENOENT) Fail(OpenMessage(errno));
+  if (fd_ < 0 && errno != ENOENT) Fail(OpenFailureMessage(errno));
   if (fd_ < 0) fd_ = CreateEmpty(path_);
   struct stat status {};
-  if (::fstat(fd_, &status) != 0) Fail(OpenMessage(errno));
+  if (::fstat(fd_, &status) != 0) Fail(OpenFailureMessage(errno));
   if (!S_ISREG(status.st_mode)) Fail("Path/File access error");
   length_ = status.st_size;
   next_offset_ = 0;
@@ -112,7 +77,7 @@ bool UserFileReader::FillBuffer() {
     const ssize_t got = ::pread(fd_, buffer_.data() + buffered_, buffer_.size() - buffered_,
                                 static_cast<off_t>(next_offset_) + static_cast<off_t>(buffered_));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) Fail(ReadMessage(errno));
+    if (got < 0) Fail(ReadFailureMessage(errno));
     if (got == 0) {
       at_end_ = true;
       break;
