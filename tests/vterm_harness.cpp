@@ -126,6 +126,8 @@ void VtermSession::Start(const std::string& program, const std::string& term) {
     unsetenv("LINES");
     unsetenv("COLUMNS");
     unsetenv("ROLLBOOK_PRINTER");
+    // Only read by a sanitizer build of the program.
+    setenv("LSAN_OPTIONS", "suppressions=" ROLLBOOK_LSAN_SUPPRESSIONS, 0);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
