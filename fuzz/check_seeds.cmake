@@ -1,0 +1,22 @@
+# Writes the seed corpora afresh and compares them, file by file, with those in the repository.
+#   cmake -DGENERATOR=<make_fuzz_seeds> -DCORPUS=<fuzz/corpus> -DWORK=<scratch folder> -P check_seeds.cmake
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${GENERATOR}" "${WORK}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${GENERATOR} failed (${result})")
+endif()
+file(GLOB_RECURSE written RELATIVE "${WORK}" "${WORK}/*")
+file(GLOB_RECURSE committed RELATIVE "${CORPUS}" "${CORPUS}/*")
+list(SORT written)
+list(SORT committed)
+if(NOT written STREQUAL committed)
+  message(FATAL_ERROR "seed files differ:\n  written: ${written}\n  in the repository: ${committed}")
+endif()
+foreach(seed IN LISTS written)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/${seed}" "${CORPUS}/${seed}"
+                  RESULT_VARIABLE different)
+  if(different)
+    message(FATAL_ERROR "${CORPUS}/${seed} is not what make_fuzz_seeds writes")
+  endif()
+endforeach()
