@@ -290,6 +290,23 @@ TEST(EndToEndTest, TerminalOfTwentyFourRowsShowsTheMenuInPlace) {
   EXPECT_EQ(session.Cursor(), std::make_pair(21, 38));
 }
 
+TEST(EndToEndTest, TerminalOfTwentyFourRowsFollowsTheCursorToRowTwentyFive) {
+  VtermSession session(24, 80, ThreeMembers());
+  ToMainMenu(session);
+  // A rejected answer puts the next prompt on row 24; the break stop's last line goes below it.
+  session.SendKeys("1,2\r");
+  ASSERT_TRUE(session.WaitForRow(24, "Choose 1-7 >")) << Framed(session.Text());
+  EXPECT_EQ(session.Row(23), "Redo from start");
+  session.SendKeys("\x03");
+  // Rows 2 to 25 now stand on the terminal's rows 1 to 24.
+  ASSERT_TRUE(session.WaitForRow(24, "Hit any key to return to system")) << Framed(session.Text());
+  EXPECT_EQ(session.Row(23), "Choose 1-7 > *Break*");
+  EXPECT_EQ(session.Row(3), At(27, kMakerLine));
+  EXPECT_EQ(session.Cursor(), std::make_pair(24, 32));
+  ExpectExit(PressKeysUntilExit(session), 0);
+  ExpectTerminalRestored(session);
+}
+
 TEST(EndToEndTest, SmallTerminalShowsANoticeUntilItIsMadeLarger) {
   VtermSession session(20, 60, ThreeMembers());
   ASSERT_TRUE(session.WaitForText(kTooSmallNotice)) << Framed(session.Text());
