@@ -1,0 +1,104 @@
+#include "ratio_table.h"
+
+#include <cstdio>
+
+namespace rollbook::bench {
+
+namespace {
+
+constexpr double kMillisecond = 1e-3;
+constexpr double kMicrosecond = 1e-6;
+
+std::string Sized(std::string_view name, int records) {
+  return std::string(name) + "/" + std::to_string(records);
+}
+
+double Ratio(double value, double floor) { return floor > 0 ? value / floor : 0; }
+
+void PrintReaderRows(const CollectingReporter& results, std::span<const int> sizes) {
+  std::printf("%-9s %-12s %9s %9s %11s %9s\n", "records", "reader", "MB/s", "ms", "block ms",
+              "x block");
+  for (const int records : sizes) {
+    const auto reader = results.Find(ReaderName(records));
+    const auto floor = results.Find(BlockReadName(records));
+    if (!reader || !floor) continue;
+    std::printf("%-9d %-12s %9.0f %9.2f %11.2f %9.2f\n", records, "Next",
+                reader->counters.at("bytes_per_second") / 1e6, reader->real_seconds / kMillisecond,
+                floor->real_seconds / kMillisecond,
+                Ratio(reader->real_seconds, floor->real_seconds));
+  }
+}
+
+void PrintPassRows(const CollectingReporter& results, std::span<const int> sizes,
+                   std::span<const std::string_view> passes) {
+  std::printf("\n%-9s %-12s %9s %10s %9s %9s %9s %9s %9s %9s %9s\n", "records", "pass", "MB/s",
+              "lines/s", "ms", "read ms", "block ms", "line ms", "x block", "x line", "x write");
+  for (const int records : sizes) {
+    const auto read = results.Find(BlockReadName(records));
+    for (const std::string_view pass : passes) {
+      const auto run = results.Find(PassName(pass, records));
+      const auto block = results.Find(BlockWriteName(pass, records));
+      const auto line = results.Find(LineWriteName(pass, records));
+      if (!read || !run || !block || !line) continue;
+      const double block_floor = read->real_seconds + block->real_seconds;
+      const double line_floor = read->real_seconds + line->real_seconds;
+      std::printf("%-9d %-12.*s %9.0f %10.0f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f\n", records,
+                  static_cast<int>(pass.size()), pass.data(),
+                  run->counters.at("bytes_per_second") / 1e6, run->counters.at("lines"),
+                  run->real_seconds / kMillisecond, read->real_seconds / kMillisecond,
+                  block->real_seconds / kMillisecond, line->real_seconds / kMillisecond,
+                  Ratio(run->real_seconds, block_floor), Ratio(run->real_seconds, line_floor),
+                  Ratio(run->real_seconds, line->real_seconds));
+    }
+  }
+  std::printf(
+      "  x block: pass / (block read + block write); x line: pass / (block read + one write per "
+      "line);\n  x write: pass / (one write per line) alone\n");
+}
+
+}  // namespace
+
+void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
+  for (const Run& run : runs) {
+    if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+    Measured measured;
+    const auto iterations = static_cast<double>(run.iterations);
+    measured.real_seconds = run.real_accumulated_time / iterations;
+    measured.cpu_seconds = run.cpu_accumulated_time / iterations;
+    for (const auto& [name, counter] : run.counters) measured.counters[name] = counter.value;
+    // Names carry the timing mode ("/real_time") after the name they were registered with.
+    std::string name = run.benchmark_name();
+    if (const auto mode = name.find("/real_time"); mode != std::string::npos) name.resize(mode);
+    measured_[name] = measured;
+  }
+  ConsoleReporter::ReportRuns(runs);
+}
+
+std::optional<Measured> CollectingReporter::Find(const std::string& name) const {
+  const auto found = measured_.find(name);
+  if (found == measured_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string ReaderName(int records) { return Sized("Reader", records); }
+std::string BlockReadName(int records) { return Sized("BlockRead", records); }
+std::string PassName(std::string_view pass, int records) { return Sized(pass, records); }
+std::string BlockWriteName(std::string_view pass, int records) {
+  return Sized(std::string(pass) + "BlockWrite", records);
+}
+std::string LineWriteName(std::string_view pass, int records) {
+  return Sized(std::string(pass) + "LineWrite", records);
+}
+
+void PrintSummary(const CollectingReporter& results, std::span<const int> sizes,
+                  std::span<const std::string_view> passes) {
+  std::printf("\n== Summary (real time per pass; floors measured in the same run) ==\n");
+  PrintReaderRows(results, sizes);
+  PrintPassRows(results, sizes, passes);
+  if (const auto echo = results.Find(kKeyEchoName)) {
+    std::printf("\nkey echo: %.2f us of CPU per typed key (arrival to display update)\n",
+                echo->cpu_seconds / echo->counters.at("keys") / kMicrosecond);
+  }
+}
+
+}  // namespace rollbook::bench

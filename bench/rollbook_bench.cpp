@@ -1,0 +1,186 @@
+// The record passes of the program against the plain reads and writes of the same bytes:
+//   rollbook_bench [BENCHMARK FLAGS] FOLDER [RECORDS...]
+// FOLDER holds the user files (RECORDS/USERS.DAT, made from the sample members when missing)
+// and the printer files. Without RECORDS, 10^4, 10^5 and 10^6 records are measured.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_files.h"
+#include "floors.h"
+#include "key_echo.h"
+#include "program_passes.h"
+#include "ratio_table.h"
+#include "userfile/user_file_reader.h"
+
+namespace rollbook::bench {
+
+namespace {
+
+constexpr int kDefaultSizes[] = {10'000, 100'000, 1'000'000};
+constexpr int kKeysPerPrompt = 1000;
+
+// The printer bytes of each pass over each file, made once by running the pass itself, so the
+// floors write exactly what the program writes.
+class ReferenceOutputs {
+ public:
+  explicit ReferenceOutputs(const BenchFiles& files) : files_(files) {}
+
+  const std::string& Of(const ProgramPass& pass, int records) {
+    const std::string key = PassName(pass.name, records);
+    auto found = outputs_.find(key);
+    if (found != outputs_.end()) return found->second;
+    const auto file = files_.OutputFile(key + "-reference");
+    Truncate(file);
+    RunProgramPass(pass, files_.UserFile(records), file);
+    return outputs_.emplace(key, ReadWhole(file)).first->second;
+  }
+
+ private:
+  const BenchFiles& files_;
+  std::map<std::string, std::string> outputs_;
+};
+
+double Lines(std::string_view bytes) {
+  return static_cast<double>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+void RegisterReader(const BenchFiles& files, int records) {
+  const auto user_file = files.UserFile(records);
+  const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(user_file));
+  benchmark::RegisterBenchmark(ReaderName(records).c_str(),
+                               [user_file, bytes](auto& state) {
+                                 for (auto _ : state) {
+                                   UserFileReader reader(user_file);
+                                   reader.Open();
+                                   UserRecord record;
+                                   std::int64_t count = 0;
+                                   while (reader.Next(record)) ++count;
+                                   reader.Close();
+                                   benchmark::DoNotOptimize(count);
+                                 }
+                                 state.SetBytesProcessed(state.iterations() * bytes);
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(BlockReadName(records).c_str(),
+                               [user_file, bytes](auto& state) {
+                                 for (auto _ : state)
+                                   benchmark::DoNotOptimize(ReadInBlocks(user_file));
+                                 state.SetBytesProcessed(state.iterations() * bytes);
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+
+// The pass itself and the two write floors of its output.
+void RegisterPass(const BenchFiles& files, ReferenceOutputs& references, const ProgramPass& pass,
+                  int records) {
+  const auto user_file = files.UserFile(records);
+  const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(user_file));
+  const auto output = files.OutputFile(PassName(pass.name, records));
+  benchmark::RegisterBenchmark(
+      PassName(pass.name, records).c_str(),
+      [&files, &references, &pass, records, user_file, bytes, output](auto& state) {
+        const double lines = Lines(references.Of(pass, records));
+        for (auto _ : state) {
+          state.PauseTiming();
+          Truncate(output);
+          state.ResumeTiming();
+          benchmark::DoNotOptimize(RunProgramPass(pass, user_file, output));
+        }
+        state.SetBytesProcessed(state.iterations() * bytes);
+        state.counters["lines"] = benchmark::Counter(
+            lines * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  const auto floor = [&references, &pass, records, output](auto write) {
+    return [&references, &pass, records, output, write](benchmark::State& state) {
+      const std::string& bytes = references.Of(pass, records);
+      for (auto _ : state) {
+        state.PauseTiming();
+        Truncate(output);
+        state.ResumeTiming();
+        write(output, bytes);
+      }
+      state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+      state.counters["lines"] = benchmark::Counter(
+          Lines(bytes) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    };
+  };
+  benchmark::RegisterBenchmark(
+      BlockWriteName(pass.name, records).c_str(),
+      floor([](const auto& path, std::string_view bytes) { WriteInBlocks(path, bytes); }))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(
+      LineWriteName(pass.name, records).c_str(),
+      floor([](const auto& path, std::string_view bytes) { WriteLines(path, bytes); }))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+
+void RegisterKeyEcho() {
+  benchmark::RegisterBenchmark(kKeyEchoName, [](auto& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(TypeAtPrompt(kKeysPerPrompt));
+    state.SetItemsProcessed(state.iterations() * kKeysPerPrompt);
+    state.counters["keys"] = kKeysPerPrompt;
+  })->Unit(benchmark::kMicrosecond);
+}
+
+std::vector<int> Sizes(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int at = 2; at < argc; ++at) {
+    const std::string_view text(argv[at]);
+    int records = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), records);
+    if (error != std::errc() || end != text.data() + text.size() || records < 1) {
+      throw std::invalid_argument("not a number of records: " + std::string(text));
+    }
+    sizes.push_back(records);
+  }
+  if (sizes.empty()) sizes.assign(std::begin(kDefaultSizes), std::end(kDefaultSizes));
+  return sizes;
+}
+
+int Run(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: rollbook_bench [BENCHMARK FLAGS] FOLDER [RECORDS...]\n");
+    return 2;
+  }
+  const BenchFiles files(argv[1]);
+  const std::vector<int> sizes = Sizes(argc, argv);
+  ReferenceOutputs references(files);
+  std::vector<std::string_view> pass_names;
+  for (const ProgramPass& pass : ProgramPasses()) pass_names.push_back(pass.name);
+  for (const int records : sizes) {
+    RegisterReader(files, records);
+    for (const ProgramPass& pass : ProgramPasses()) RegisterPass(files, references, pass, records);
+  }
+  RegisterKeyEcho();
+  CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  PrintSummary(reporter, sizes, pass_names);
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace rollbook::bench
+
+int main(int argc, char** argv) {
+  try {
+    return rollbook::bench::Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "rollbook_bench: %s\n", error.what());
+    return 1;
+  }
+}
