@@ -28,7 +28,8 @@ std::string_view FailureMessage(int error) {
 
 }  // namespace
 
-std::unique_ptr<FilePrinter> FilePrinter::Open(const std::string& path, PrinterOptions options) {
+// A regular file never stalls a write, so the options' no-progress timeout has no use here.
+std::unique_ptr<FilePrinter> FilePrinter::Open(const std::string& path, PrinterOptions) {
   UniqueFd fd(
       ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, kNewFileMode));
   if (!fd.valid()) throw Failure("Device unavailable");
@@ -36,11 +37,11 @@ std::unique_ptr<FilePrinter> FilePrinter::Open(const std::string& path, PrinterO
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     throw Failure("Device unavailable");
   }
-  return std::unique_ptr<FilePrinter>(new FilePrinter(std::move(fd), options));
+  return std::unique_ptr<FilePrinter>(new FilePrinter(std::move(fd)));
 }
 
 void FilePrinter::Write(std::string_view bytes) {
-  const WriteResult result = WriteAll(fd_.get(), bytes, options_.no_progress_timeout);
+  const WriteResult result = WriteAllToFile(fd_.get(), bytes);
   if (result.status == WriteResult::Status::kFailed) {
     throw Failure(std::string(FailureMessage(result.error)));
   }

@@ -20,10 +20,9 @@ class FilePrinter : public PrinterDevice {
   void Write(std::string_view bytes) override;
 
  private:
-  FilePrinter(UniqueFd fd, PrinterOptions options) : fd_(std::move(fd)), options_(options) {}
+  explicit FilePrinter(UniqueFd fd) : fd_(std::move(fd)) {}
 
   UniqueFd fd_;
-  PrinterOptions options_;
 };
 
 }  // namespace rollbook

@@ -95,4 +95,21 @@ WriteResult WriteAll(int fd, std::string_view bytes, milliseconds no_progress_ti
   return result;
 }
 
+WriteResult WriteAllToFile(int fd, std::string_view bytes) {
+  WriteResult result;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    result.status = WriteResult::Status::kFailed;
+    // A write that takes nothing without an error leaves the file no longer growing.
+    result.error = written < 0 ? errno : ENOSPC;
+    return result;
+  }
+  return result;
+}
+
 }  // namespace rollbook

@@ -24,4 +24,10 @@ struct WriteResult {
 // is an EPIPE failure instead of the end of the process.
 WriteResult WriteAll(int fd, std::string_view bytes, std::chrono::milliseconds no_progress_timeout);
 
+// Writes every byte to a regular file opened for blocking writes. Such a file never raises
+// SIGPIPE nor answers EAGAIN, so the write is one call per buffer, with no signal mask changes
+// around it: a printer line costs the file printer a single system call. Partial writes and
+// EINTR are resumed.
+WriteResult WriteAllToFile(int fd, std::string_view bytes);
+
 }  // namespace rollbook
