@@ -14,7 +14,7 @@ std::string NumberText(std::int64_t value) {
 void PrintItem(PrintChannel& channel, std::string_view item, Ending ending) {
   const auto room = PrintChannel::kWidth - channel.CharactersOnLine();
   if (static_cast<int>(item.size()) > room && channel.CharactersOnLine() > 0) channel.LineEnd();
-  for (const char c : item) channel.Put(static_cast<std::uint8_t>(c));
+  channel.PutAll(item);
   if (ending == Ending::kNewLine) channel.LineEnd();
 }
 

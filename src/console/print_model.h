@@ -18,6 +18,10 @@ class PrintChannel {
   // The number of characters already on the current line, 0 to 80.
   virtual int CharactersOnLine() const = 0;
   virtual void Put(std::uint8_t byte) = 0;
+  // Puts the bytes one after the other, as Put would; a channel may take them faster in runs.
+  virtual void PutAll(std::string_view bytes) {
+    for (const char c : bytes) Put(static_cast<std::uint8_t>(c));
+  }
   virtual void LineEnd() = 0;
 };
 

@@ -20,10 +20,14 @@ TEST(NumberText, SignDigitsAndTrailingBlank) {
     std::string text;
   };
   const Case cases[] = {
-      {0, " 0 "},           {7, " 7 "},
-      {255, " 255 "},       {-12, "-12 "},
-      {-5, "-5 "},          {32767, " 32767 "},
-      {-32768, "-32768 "},  {2147483647, " 2147483647 "},
+      {0, " 0 "},
+      {7, " 7 "},
+      {255, " 255 "},
+      {-12, "-12 "},
+      {-5, "-5 "},
+      {32767, " 32767 "},
+      {-32768, "-32768 "},
+      {2147483647, " 2147483647 "},
       {-2147483648LL, "-2147483648 "},
   };
   for (const Case& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
@@ -53,8 +57,7 @@ TEST(FitRule, ItemStartsNewLineOnlyWhenItDoesNotFitAndLineIsNotEmpty) {
   };
   const Case cases[] = {
       {69, 11, false},  // exactly fills the line
-      {64, 16, false},
-      {64, 17, true},
+      {64, 16, false}, {64, 17, true},
       {0, 100, false},  // longer than a line on an empty line: not split by this rule
       {79, 0, false},   // an empty item never ends a line
       {80, 1, true},
@@ -78,10 +81,10 @@ TEST(TabTo, PadsForwardOrEndsTheLineFirst) {
       {1, 27, std::string(26, ' ')},
       {27, 27, ""},
       {30, 27, "|" + std::string(26, ' ')},
-      {5, 0, "|"},                          // below 1 counts as 1
-      {1, 81, ""},                          // 81 folds to 1
-      {1, 107, std::string(26, ' ')},       // 107 folds to 27
-      {81, 80, "|" + std::string(79, ' ')}, // a full line is beyond every column
+      {5, 0, "|"},                           // below 1 counts as 1
+      {1, 81, ""},                           // 81 folds to 1
+      {1, 107, std::string(26, ' ')},        // 107 folds to 27
+      {81, 80, "|" + std::string(79, ' ')},  // a full line is beyond every column
   };
   for (const Case& c : cases) {
     RecordingChannel channel;
@@ -165,7 +168,8 @@ TEST(PrinterChannel, LineEndsAndAutomaticLineEnd) {
        {{std::string(85, 'c'), Ending::kNewLine}},
        std::string(80, 'c') + "\r\n" + std::string(5, 'c') + "\r\n"},
       {"an open line continues in the next statement, subject to the fit rule",
-       {{"Title ", Ending::kKeepLine}, {" 5 ", Ending::kKeepLine},
+       {{"Title ", Ending::kKeepLine},
+        {" 5 ", Ending::kKeepLine},
         {std::string(75, 'x'), Ending::kNewLine}},
        "Title  5 \r\n" + std::string(75, 'x') + "\r\n"},
   };
@@ -187,6 +191,47 @@ TEST(PrinterChannel, ControlBytesAndTheColumn) {
   for (const Case& c : cases) {
     for (const char b : c.bytes) printer.Put(static_cast<std::uint8_t>(b));
     EXPECT_EQ(printer.CharactersOnLine(), c.column) << Escaped(c.bytes);
+  }
+}
+
+// PutAll takes runs of printable bytes in one piece: it must leave the same bytes, column and
+// writes as putting the bytes one at a time, wherever on the line the run starts or ends.
+TEST(PrinterChannel, PutAllActsAsPuttingEachByte) {
+  struct Case {
+    const char* name;
+    int start_column;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a short run", 0, "abc"},
+      {"a run that fills the line exactly", 0, std::string(80, 'a')},
+      {"a run one short of the line", 1, std::string(78, 'a')},
+      {"a run that reaches the end from the middle", 75, "abcdefgh"},
+      {"a run longer than two lines", 3, std::string(170, 'b')},
+      {"control bytes inside a run", 70,
+       std::string("abc\0\x1b"
+                   "defgh\rij\b\bklmnopq",
+                   20)},
+      {"carriage return at column 79", 79, "\rxyz"},
+      {"bytes of 128 and above are printable", 78, "\xc9\xcd\xbb"},
+      {"nothing", 40, ""},
+  };
+  for (const Case& c : cases) {
+    MemoryPrinter one_by_one;
+    MemoryPrinter in_runs;
+    PrinterChannel each(one_by_one);
+    PrinterChannel runs(in_runs);
+    for (int at = 0; at < c.start_column; ++at) {
+      each.Put('.');
+      runs.Put('.');
+    }
+    for (const char b : c.bytes) each.Put(static_cast<std::uint8_t>(b));
+    runs.PutAll(c.bytes);
+    each.Flush();
+    runs.Flush();
+    EXPECT_EQ(Escaped(in_runs.bytes()), Escaped(one_by_one.bytes())) << c.name;
+    EXPECT_EQ(runs.CharactersOnLine(), each.CharactersOnLine()) << c.name;
+    EXPECT_EQ(in_runs.writes(), one_by_one.writes()) << c.name;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "console/printer_channel.h"
 
+#include <algorithm>
+
 namespace rollbook {
 
 namespace {
@@ -20,6 +22,26 @@ void PrinterChannel::Put(std::uint8_t byte) {
   if (byte >= 32 && column_ == kWidth) LineEnd();
 }
 
+// A run of printable bytes that leaves the line short of full changes nothing but the column,
+// so it is taken in one piece; every other byte goes through Put.
+void PrinterChannel::PutAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t room =
+        column_ < kWidth - 1 ? static_cast<std::size_t>(kWidth - 1 - column_) : 0;
+    const std::size_t limit = std::min(bytes.size(), room);
+    std::size_t run = 0;
+    while (run < limit && static_cast<std::uint8_t>(bytes[run]) >= 32) ++run;
+    if (run == 0) {
+      Put(static_cast<std::uint8_t>(bytes.front()));
+      bytes.remove_prefix(1);
+      continue;
+    }
+    SendAll(bytes.substr(0, run));
+    column_ += static_cast<int>(run);
+    bytes.remove_prefix(run);
+  }
+}
+
 void PrinterChannel::LineEnd() {
   Send(kCarriageReturn);
   Send(kLineFeed);
@@ -33,12 +55,21 @@ void PrinterChannel::Send(std::uint8_t byte) {
   pending_ += static_cast<char>(byte);
 }
 
+void PrinterChannel::SendAll(std::string_view bytes) {
+  if (closed_) return;
+  if (device_ == nullptr) device_ = opener_.Open();
+  pending_.append(bytes);
+}
+
 void PrinterChannel::Flush() {
   if (pending_.empty() || device_ == nullptr) return;
-  // The bytes count as sent even when the device refuses them: nothing is retried.
-  std::string bytes;
-  bytes.swap(pending_);
-  device_->Write(bytes);
+  // The bytes count as sent even when the device refuses them: nothing is retried. The buffer
+  // keeps its room for the next line.
+  struct ClearAfterWrite {
+    std::string& bytes;
+    ~ClearAfterWrite() { bytes.clear(); }
+  } clear{pending_};
+  device_->Write(pending_);
 }
 
 void PrinterChannel::EndRun() {

@@ -35,6 +35,7 @@ class PrinterChannel : public PrintChannel {
 
   int CharactersOnLine() const override { return column_; }
   void Put(std::uint8_t byte) override;
+  void PutAll(std::string_view bytes) override;
   void LineEnd() override;
 
   // Sends what is waiting: called at the end of every printer statement.
@@ -46,6 +47,7 @@ class PrinterChannel : public PrintChannel {
 
  private:
   void Send(std::uint8_t byte);
+  void SendAll(std::string_view bytes);
 
   PrinterOpener& opener_;
   std::unique_ptr<PrinterDevice> device_;
