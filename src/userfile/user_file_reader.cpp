@@ -16,8 +16,10 @@ namespace rollbook {
 
 namespace {
 
-// Records read from the file in one go.
-constexpr std::size_t kRecordsPerRead = 158;
+// Records read from the file in one go: about 400 KB, few enough reads that the system calls
+// cost little, and a buffer that still fits the processor's second-level cache, from which
+// each record is copied out.
+constexpr std::size_t kRecordsPerRead = 1000;
 
 [[noreturn]] void Fail(std::string message,
                        std::source_location where = std::source_location::current()) {
