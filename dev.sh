@@ -3,6 +3,8 @@
 #   ./dev.sh run    install what is missing, build, and start rollbook on a sample user file
 #   ./dev.sh test   install what is missing, build, and run every test, plain and with sanitizers,
 #                   then each fuzz target for a short while
+#   ./dev.sh bench  install what is missing, build, and measure the record passes, the reader and
+#                   the peak memory of a report against plain reads and writes of the same bytes
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -19,6 +21,9 @@ readonly PACKAGES=(
 # The fuzz build (clang++ and its libFuzzer runtime): installed when running as root, and
 # otherwise only used when present.
 readonly FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# GNU time, for the peak memory of the benchmark: installed when running as root.
+readonly BENCH_PACKAGES=(time)
+readonly BENCH_DIR="$ROOT/build/bench-data"
 
 usage() {
   cat <<'USAGE'
@@ -28,6 +33,9 @@ usage: ./dev.sh COMMAND
          (printer output goes to build/sample/PRINTER.TXT unless ROLLBOOK_PRINTER is set)
   test   set up, build, and run all tests in the default and the sanitizer build, then
          run each fuzz target for 30 seconds (the fuzz build, with clang++)
+  bench  set up, build, and benchmark the reader, three reports and the label run on sample
+         files of 10^4, 10^5 and 10^6 members in build/bench-data (about 1.5 GB of disk), then
+         the peak memory of a whole report run of the program; prints a table of ratios
 USAGE
 }
 
@@ -46,6 +54,7 @@ install_packages() {
   mapfile -t missing < <(missing_packages "${PACKAGES[@]}")
   if ((EUID == 0)); then
     mapfile -t -O "${#missing[@]}" missing < <(missing_packages "${FUZZ_PACKAGES[@]}")
+    mapfile -t -O "${#missing[@]}" missing < <(missing_packages "${BENCH_PACKAGES[@]}")
   fi
   if ((${#missing[@]} == 0)); then
     return
@@ -114,9 +123,48 @@ command_test() {
   say "all tests passed"
 }
 
+# The peak resident size of the program over a whole logons report (minimum 1) on a user file
+# of `records` members, its keys coming through a pipe. The start-up pauses run their full
+# 5 seconds each, as keys typed ahead do not cut them short.
+peak_memory() {
+  local records="$1"
+  local dir="$BENCH_DIR/$records"
+  local wanted=$((records * 414))
+  if [[ ! -f "$dir/USERS.DAT" || "$(stat -c %s "$dir/USERS.DAT")" != "$wanted" ]]; then
+    mkdir -p "$dir"
+    "$ROOT/build/default/tools/make_sample_users" "$records" "$dir/USERS.DAT" >/dev/null
+  fi
+  rm -f "$dir/PRINTER.TXT"
+  (
+    cd "$dir"
+    printf '1\r8\r1\r \r13\r7\r' |
+      ROLLBOOK_PRINTER="$dir/PRINTER.TXT" /usr/bin/time -v -o "$dir/time.txt" \
+        "$ROOT/build/default/rollbook" >/dev/null
+  )
+  local kib lines
+  kib="$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$dir/time.txt")"
+  lines="$(wc -l <"$dir/PRINTER.TXT")"
+  printf 'peak RSS, logons report over %8d records: %6d KiB (%d printer lines)\n' \
+    "$records" "$kib" "$lines"
+}
+
+command_bench() {
+  setup
+  say "benchmarking (user files and printer files in $BENCH_DIR)"
+  "$ROOT/build/default/bench/rollbook_bench" "$BENCH_DIR"
+  if [[ ! -x /usr/bin/time ]]; then
+    say "GNU time is missing: no peak memory figures (sudo apt-get install ${BENCH_PACKAGES[*]})"
+    return
+  fi
+  say "peak memory of the program (about 13 seconds each: the start-up pauses)"
+  peak_memory 10000
+  peak_memory 1000000
+}
+
 case "${1:-}" in
   run) command_run ;;
   test) command_test ;;
+  bench) command_bench ;;
   *)
     usage >&2
     exit 2

@@ -1,6 +1,7 @@
 #include "vterm_harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -88,11 +89,12 @@ const VTermScreenCallbacks kScreenCallbacks = {
 }  // namespace
 
 VtermSession::VtermSession(int rows, int columns, std::optional<std::string> user_file,
-                           std::string term)
+                           std::string term, Environment environment, Launch launch)
     : directory_(MakeDirectory()) {
   if (user_file) {
     std::ofstream(directory_ / "USERS.DAT", std::ios::binary) << *user_file;
   }
+  if (launch.prepare) launch.prepare(directory_);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
@@ -110,22 +112,23 @@ VtermSession::VtermSession(int rows, int columns, std::optional<std::string> use
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 
-  Start(ROLLBOOK_PROGRAM, term);
+  Start(ROLLBOOK_PROGRAM, term, environment, launch);
 }
 
-void VtermSession::Start(const std::string& program, const std::string& term) {
+void VtermSession::Start(const std::string& program, const std::string& term,
+                         const Environment& environment, const Launch& launch) {
   child_ = fork();
   if (child_ < 0) throw std::runtime_error("fork failed");
   if (child_ == 0) {
     close(master_);
     login_tty(slave_);
-    if (chdir(directory_.c_str()) != 0) _exit(126);
-    setenv("TERM", term.c_str(), 1);
+XX, term.c_str(), 1);
     setenv("LANG", kLocale, 1);
     setenv("LC_ALL", kLocale, 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
     unsetenv("ROLLBOOK_PRINTER");
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     // Only read by a sanitizer build of the program.
     setenv("LSAN_OPTIONS", "suppressions=" ROLLBOOK_LSAN_SUPPRESSIONS, 0);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -232,6 +235,11 @@ void VtermSession::SendKeys(std::string_view bytes) {
 
 void VtermSession::Signal(int signal) {
   if (child_ > 0 && !exit_) kill(child_, signal);
+}
+
+void VtermSession::HangUp() {
+  close(master_);
+  master_ = -1;
 }
 
 void VtermSession::Resize(int rows, int columns) {

@@ -5,14 +5,29 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
 
 namespace rollbook::testing {
+
+// Environment variables set for the program, as name and value. A relative path in a value is
+// taken from the session's directory, where the program runs.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// How the program is started, beyond the defaults.
+struct Launch {
+  // Runs before the program starts, with the session's directory: lays out what it finds there.
+  std::function<void(const std::filesystem::path& directory)> prepare;
+  // The user and group the program runs as instead of the test's own (the test must be root).
+  std::optional<std::pair<uid_t, gid_t>> user;
+};
 
 // How the program ended.
 struct ProgramExit {
@@ -30,9 +45,11 @@ class VtermSession {
   static constexpr std::chrono::milliseconds kPatience{10'000};
 
   // `user_file`: the bytes of USERS.DAT, or nullopt for none. `term`: the TERM the program
-  // finds.
+  // finds. `environment`: further variables the program finds (ROLLBOOK_PRINTER is unset
+  // unless given here). `launch`: what to do before and while the program starts.
   VtermSession(int rows, int columns, std::optional<std::string> user_file,
-               std::string term = "xterm-256color");
+               std::string term = "xterm-256color", Environment environment = {},
+               Launch launch = {});
   ~VtermSession();
   VtermSession(const VtermSession&) = delete;
   VtermSession& operator=(const VtermSession&) = delete;
@@ -59,6 +76,10 @@ class VtermSession {
 
   void SendKeys(std::string_view bytes);
   void Signal(int signal);
+  // The terminal goes away, as when its window is closed: the pseudo-terminal's master side is
+  // closed. Nothing more is read from the program; WaitForExit still tells how it ended.
+  void HangUp();
+  pid_t pid() const { return child_; }
   // Changes the terminal's size, as a person dragging its window would.
   void Resize(int rows, int columns);
 
@@ -74,7 +95,8 @@ class VtermSession {
  private:
   // Reads what the program sent within `timeout`; false when nothing came.
   bool Pump(std::chrono::milliseconds timeout);
-  void Start(const std::string& program, const std::string& term);
+  void Start(const std::string& program, const std::string& term, const Environment& environment,
+             const Launch& launch);
   friend struct VtermCallbacks;
 
   std::filesystem::path directory_;

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "operator_steps.h"
+#include "userfile/record_builder.h"
+
+namespace rollbook {
+namespace {
+
+using testing::At;
+using testing::AwaitRow;
+using testing::Framed;
+using testing::QuitFromMainMenu;
+using testing::ToMainMenu;
+using testing::VtermSession;
+
+TEST(InformationEndToEndTest, InstructionsStandAtTheirRowsAndTheKeyReturnsToTheMainMenu) {
+  VtermSession session(25, 80, UserFileBytes({RecordBuilder().FirstName("ANNA")}), "xterm-256color",
+                       testing::PrinterToFile());
+  ASSERT_NO_FATAL_FAILURE(ToMainMenu(session));
+  session.SendKeys("3\r");
+  ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 19, At(27, "< hit any key to continue >")));
+
+  struct Case {
+    int row;
+    std::string text;
+  };
+  const Case cases[] = {
+      {1, ""},
+      {3, ""},
+      {4, "       The GAP RollbookManager is very easy to use  and is virtually  self"},
+      {7, "       search parameters, and  some are TOTAL  database printouts i.e. #1."},
+      {8, ""},
+      {9, "       Remember to place your printer ON LINE prior to processing the data"},
+      {13, "       actually return to the Print Menu before the printer starts."},
+      {14, ""},
+      {15, "       Remember,  you MUST have a copy of your most current USERS.DAT file"},
+      {16, "       in the same directory as this program."},
+      {17, ""},
+      {18, ""},
+      {19, At(27, "< hit any key to continue >")},
+      {20, ""},
+      {25, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(session.Row(c.row), c.text) << "row " << c.row << Framed(session.Text());
+  }
+
+  // The key is taken by the wait: the main menu's prompt comes back empty.
+  session.SendKeys("5");
+  ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 11, At(25, "1. Print Report Menu")));
+  EXPECT_EQ(session.Row(21), At(25, "Choose 1-7 >")) << Framed(session.Text());
+  EXPECT_EQ(session.Row(4), At(27, "Ardolin Software Development")) << Framed(session.Text());
+  QuitFromMainMenu(session);
+  EXPECT_FALSE(testing::PrinterBytes(session).has_value()) << "nothing was printed";
+}
+
+}  // namespace
+}  // namespace rollbook

@@ -1,0 +1,133 @@
+#include "operator_steps.h"
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "screens/screen_header.h"
+
+namespace rollbook::testing {
+
+namespace {
+
+constexpr int kRows = 25;
+
+const std::regex& DateLine() {
+  static const std::regex pattern("Report Date (\\d\\d-\\d\\d-\\d{4}) at \\d\\d:\\d\\d:\\d\\d\r\n");
+  return pattern;
+}
+
+void ExpectTerminalRestored(const VtermSession& session) {
+  const termios now = session.Modes();
+  const termios& before = session.initial_modes();
+  for (const tcflag_t flag : {ICANON, ECHO, ISIG}) {
+    EXPECT_EQ(now.c_lflag & flag, before.c_lflag & flag) << "local mode flag " << flag;
+  }
+  EXPECT_EQ(now.c_oflag & OPOST, before.c_oflag & OPOST);
+  EXPECT_EQ(now.c_iflag & ICRNL, before.c_iflag & ICRNL);
+  EXPECT_FALSE(session.alternate_screen()) << "still on the alternate screen";
+}
+
+}  // namespace
+
+Environment PrinterToFile() { return {{"ROLLBOOK_PRINTER", kPrinterFile}}; }
+
+std::string At(int column, std::string_view text) {
+  return std::string(static_cast<std::size_t>(column - 1), ' ') + std::string(text);
+}
+
+std::vector<std::string> ScreenRows(bool header) {
+  std::vector<std::string> rows(kRows + 1);  // from 1; rows[0] stays unused
+  if (header) {
+    rows[2] = At(27, kMakerLine);
+    rows[3] = At(27, kCopyrightLine);
+    rows[5] = At(34, kShortTitle);
+    rows[6] = At(39, kVersion);
+  }
+  return rows;
+}
+
+std::string Joined(const std::vector<std::string>& rows) {
+  std::string text;
+  for (int row = 1; row <= kRows; ++row) text += rows.at(static_cast<std::size_t>(row)) + '\n';
+  return text;
+}
+
+std::vector<std::string> ReportMenuRows() {
+  std::vector<std::string> rows = ScreenRows(true);
+  const char* const items[] = {
+      " 1. Print Report as ENTIRE User/Member List",
+      " 2. Print Report by User/Member SECURITY LEVEL(s)",
+      " 3. Print Report by User/Member CITY",
+      " 4. Print Report by User/Member STATE",
+      " 5. Print Report by User/Member ZIP CODE",
+      " 6. Print Report by User/Member MESSAGES READ",
+      " 7. Print Report by User/Member MESSAGES LEFT",
+      " 8. Print Report by User/Member NUMBER OF LOGONS",
+      " 9. Print Report by User/Member NUMBER OF UPLOADS",
+      "10. Print Report by User/Member NUMBER OF DNLOADS",
+      "11. Print Report by User/Member NUMBER OF LOST CARRIERS",
+      "12. Print Report by User/Member NUMBER OF BULLETINS READ",
+      "13. Return to Main Menu",
+  };
+  int row = 8;
+  for (const char* item : items) rows[static_cast<std::size_t>(row++)] = At(17, item);
+  rows[23] = At(17, "Choose 1-13 >");
+  return rows;
+}
+
+void AwaitRow(VtermSession& session, int row, std::string_view text) {
+  ASSERT_TRUE(session.WaitForRow(row, text))
+      << "row " << row << " never read \"" << text << "\"" << Framed(session.Text());
+  session.Settle();
+}
+
+// The first key stays in the type-ahead through the title pause, which only a key pressed
+// during it cuts short; the menu prompt then takes both as empty answers and draws the menu
+// again.
+void ToMainMenu(VtermSession& session) {
+  ASSERT_TRUE(session.WaitForText("Valid 'USERS.DAT' file found...")) << Framed(session.Text());
+  session.SendKeys("\r");
+  ASSERT_TRUE(session.WaitForText("The Replacement For DELVOREX")) << Framed(session.Text());
+  session.SendKeys("\r");
+  AwaitRow(session, 21, At(25, "Choose 1-7 >"));
+}
+
+void QuitFromMainMenu(VtermSession& session) {
+  AwaitRow(session, 21, At(25, "Choose 1-7 >"));
+  session.SendKeys("7\r");
+  AwaitRow(session, 12, At(30, "Thanks for using Ardolin!"));
+  session.SendKeys(" ");
+  const std::optional<ProgramExit> end = session.WaitForExit();
+  ASSERT_TRUE(end.has_value()) << "the program did not end" << Framed(session.Text());
+  EXPECT_TRUE(end->exited) << "killed by signal " << end->signal;
+  EXPECT_EQ(end->code, 0);
+  ExpectTerminalRestored(session);
+}
+
+std::optional<std::string> PrinterBytes(const VtermSession& session) {
+  std::ifstream file(session.directory() / kPrinterFile, std::ios::binary);
+  if (!file) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string MaskReportDates(std::string_view bytes) {
+  const std::string replacement =
+      "Report Date " + std::string(kDateMark) + " at " + std::string(kTimeMark) + "\r\n";
+  return std::regex_replace(std::string(bytes), DateLine(), replacement);
+}
+
+std::vector<std::string> ReportDates(std::string_view bytes) {
+  const std::string text(bytes);
+  std::vector<std::string> dates;
+  for (auto match = std::sregex_iterator(text.begin(), text.end(), DateLine());
+       match != std::sregex_iterator(); ++match) {
+    dates.push_back((*match)[1].str());
+  }
+  return dates;
+}
+
+}  // namespace rollbook::testing

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vterm_harness.h"
+
+namespace rollbook::testing {
+
+// The printer file of a session, named relative to its directory.
+inline constexpr const char* kPrinterFile = "printer.out";
+
+// The environment of a program that prints to kPrinterFile.
+Environment PrinterToFile();
+
+// `text` standing at `column` of an otherwise empty row.
+std::string At(int column, std::string_view text);
+
+// The 25 rows of a screen: the header block of the menus and prompt screens (rows 2 to 6)
+// when `header` is set, every other row empty until set.
+std::vector<std::string> ScreenRows(bool header);
+// The rows each ended by '\n', as VtermSession::Text gives them.
+std::string Joined(const std::vector<std::string>& rows);
+
+// The report menu as it stands on the screen, prompt row included.
+std::vector<std::string> ReportMenuRows();
+
+// Waits until row `row` reads `text` and the program has gone quiet, then fails the test
+// (fatally) if it never did.
+void AwaitRow(VtermSession& session, int row, std::string_view text);
+
+// Gets past the start-up message and the title, each pause cut short by a key, to the main
+// menu prompt.
+void ToMainMenu(VtermSession& session);
+// Chooses 7 at the main menu and cuts the farewell short; the program must end with status 0
+// and leave the terminal as it found it.
+void QuitFromMainMenu(VtermSession& session);
+
+// The bytes of the session's printer file; nullopt when there is none.
+std::optional<std::string> PrinterBytes(const VtermSession& session);
+
+// Every "Report Date MM-DD-YYYY at HH:MM:SS" line of `bytes` with the date and time replaced
+// by kDateMark and kTimeMark; a line of another form stays as it is.
+inline constexpr std::string_view kDateMark = "<date>";
+inline constexpr std::string_view kTimeMark = "<time>";
+std::string MaskReportDates(std::string_view bytes);
+// The dates of the "Report Date" lines of `bytes`, in order.
+std::vector<std::string> ReportDates(std::string_view bytes);
+
+}  // namespace rollbook::testing
