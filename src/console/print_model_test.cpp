@@ -214,6 +214,10 @@ TEST(PrinterChannel, PutAllActsAsPuttingEachByte) {
                    20)},
       {"carriage return at column 79", 79, "\rxyz"},
       {"bytes of 128 and above are printable", 78, "\xc9\xcd\xbb"},
+      {"a control byte among bytes of 128 and above", 0,
+       std::string(21, '\xff') + "\x1f" + std::string(17, '\x80') + " " + std::string(9, 'z')},
+      {"a control byte late in a long run", 2,
+       std::string(61, '~') + "\x01" + std::string(30, 'q')},
       {"nothing", 40, ""},
   };
   for (const Case& c : cases) {

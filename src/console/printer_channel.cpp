@@ -1,6 +1,7 @@
 #include "console/printer_channel.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace rollbook {
 
@@ -8,6 +9,23 @@ namespace {
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kBackspace = 8;
+
+// The length of the leading run of printable bytes (32 and above), eight bytes at a time: a
+// record field is almost always printable all through, and this is the inner loop of a report.
+std::size_t PrintableRun(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t run = 0;
+  for (; run + 8 <= bytes.size(); run += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + run, 8);
+    // Nonzero when, and only when, one of the eight bytes is below 32.
+    if (((word - kOnes * 32) & ~word & kHighBits) != 0) break;
+  }
+  while (run < bytes.size() && static_cast<std::uint8_t>(bytes[run]) >= 32) ++run;
+  return run;
+}
+
 }  // namespace
 
 void PrinterChannel::Put(std::uint8_t byte) {
@@ -28,9 +46,7 @@ void PrinterChannel::PutAll(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t room =
         column_ < kWidth - 1 ? static_cast<std::size_t>(kWidth - 1 - column_) : 0;
-    const std::size_t limit = std::min(bytes.size(), room);
-    std::size_t run = 0;
-    while (run < limit && static_cast<std::uint8_t>(bytes[run]) >= 32) ++run;
+    const std::size_t run = PrintableRun(bytes.substr(0, std::min(bytes.size(), room)));
     if (run == 0) {
       Put(static_cast<std::uint8_t>(bytes.front()));
       bytes.remove_prefix(1);
