@@ -122,7 +122,14 @@ void VtermSession::Start(const std::string& program, const std::string& term,
   if (child_ == 0) {
     close(master_);
     login_tty(slave_);
-XX, term.c_str(), 1);
+    if (launch.user) {
+      if (setgroups(0, nullptr) != 0 || setgid(launch.user->second) != 0 ||
+          setuid(launch.user->first) != 0) {
+        _exit(125);
+      }
+    }
+    if (chdir(directory_.c_str()) != 0) _exit(126);
+    setenv("TERM", term.c_str(), 1);
     setenv("LANG", kLocale, 1);
     setenv("LC_ALL", kLocale, 1);
     unsetenv("LINES");
