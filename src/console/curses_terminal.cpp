@@ -97,16 +97,20 @@ void CursesTerminal::Paint(bool force) {
   }
   const int first_row = (LINES < Screen::kRows && shown_.row() == Screen::kRows) ? 2 : 1;
   if (force || painted_version_ != shown_.version() || painted_first_row_ != first_row) {
+    const bool every_row = force || !painted_version_ || painted_first_row_ != first_row;
     const int rows = std::min(LINES, Screen::kRows);
     std::array<cchar_t, Screen::kColumns> line{};
     for (int row = 0; row < rows; ++row) {
       const std::string_view cells = shown_.Row(first_row + row);
+      // A typed key changes one row: only changed rows are converted and handed to curses.
+      if (!every_row && cells == painted_.Row(first_row + row)) continue;
       for (int column = 0; column < Screen::kColumns; ++column) {
         const wchar_t glyph[2] = {charset_.Glyph(static_cast<std::uint8_t>(cells[column])), 0};
         setcchar(&line[static_cast<std::size_t>(column)], glyph, A_NORMAL, 0, nullptr);
       }
       mvadd_wchnstr(row, 0, line.data(), Screen::kColumns);
     }
+    painted_ = shown_;
     painted_version_ = shown_.version();
     painted_first_row_ = first_row;
   }

@@ -51,6 +51,8 @@ class CursesTerminal final : public TerminalSession, public Display, public KeyS
   ModeStack modes_;
   ::screen* curses_ = nullptr;
   Screen shown_;
+  // The screen as last handed to curses.
+  Screen painted_;
   std::optional<std::uint64_t> painted_version_;
   int painted_first_row_ = 0;
   bool notice_painted_ = false;
