@@ -7,25 +7,6 @@ namespace rollbook::bench {
 
 namespace {
 
-// Keys that come one at a time while the console waits for one, at no cost of their own: the
-// cost measured is the console's alone. A look for keys already waiting finds none.
-class KeyStream : public KeySource {
- public:
-  explicit KeyStream(int keys) : left_(keys) {}
-
-  KeyEvent Wait(std::chrono::milliseconds timeout) override {
-    if (timeout != kForever) return NoKey{};
-    if (left_ < 0) return InputClosed{};
-    if (left_-- == 0) return Key::Named(KeyCode::kEnter);
-    letter_next_ = !letter_next_;
-    return letter_next_ ? Key::Character('a') : Key::Named(KeyCode::kBackspace);
-  }
-
- private:
-  int left_;
-  bool letter_next_ = false;
-};
-
 // Looks at what changed the way a painter would: the cursor row and the screen's version.
 class NotingDisplay : public Display {
  public:

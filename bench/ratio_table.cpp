@@ -91,13 +91,19 @@ std::string LineWriteName(std::string_view pass, int records) {
 }
 
 void PrintSummary(const CollectingReporter& results, std::span<const int> sizes,
-                  std::span<const std::string_view> passes) {
+                  std::span<const std::string_view> passes, std::optional<double> curses_echo) {
   std::printf("\n== Summary (real time per pass; floors measured in the same run) ==\n");
   PrintReaderRows(results, sizes);
   PrintPassRows(results, sizes, passes);
   if (const auto echo = results.Find(kKeyEchoName)) {
-    std::printf("\nkey echo: %.2f us of CPU per typed key (arrival to display update)\n",
+    std::printf("\nkey echo, console and screen model:       %7.2f us of CPU per key\n",
                 echo->cpu_seconds / echo->counters.at("keys") / kMicrosecond);
+  }
+  if (curses_echo) {
+    std::printf("key echo, through curses to a terminal:   %7.2f us of CPU per key\n",
+                *curses_echo);
+  } else {
+    std::printf("key echo through curses: no pseudo-terminal to measure on\n");
   }
 }
 

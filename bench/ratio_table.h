@@ -36,7 +36,8 @@ std::string LineWriteName(std::string_view pass, int records);
 inline constexpr const char* kKeyEchoName = "KeyEcho";
 
 // Prints the table of each pass against its floors, and the reader against the block read.
+// `curses_echo`: the CPU time of one key through the real terminal, in microseconds.
 void PrintSummary(const CollectingReporter& results, std::span<const int> sizes,
-                  std::span<const std::string_view> passes);
+                  std::span<const std::string_view> passes, std::optional<double> curses_echo);
 
 }  // namespace rollbook::bench

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "curses_echo.h"
 #include "floors.h"
 #include "key_echo.h"
 #include "program_passes.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kDefaultSizes[] = {10'000, 100'000, 1'000'000};
 constexpr int kKeysPerPrompt = 1000;
+constexpr int kCursesKeys = 2000;
 
 // The printer bytes of each pass over each file, made once by running the pass itself, so the
 // floors write exactly what the program writes.
@@ -168,7 +170,8 @@ int Run(int argc, char** argv) {
   CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  PrintSummary(reporter, sizes, pass_names);
+  const std::optional<double> curses_echo = CursesEchoMicroseconds(kCursesKeys);
+  PrintSummary(reporter, sizes, pass_names, curses_echo);
   return 0;
 }
 

@@ -1,0 +1,91 @@
+#include "curses_echo.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "console/console.h"
+#include "console/terminal.h"
+#include "console/testing/fake_console.h"
+#include "key_echo.h"
+
+namespace rollbook::bench {
+
+namespace {
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// In the child, on the pseudo-terminal: the prompt with the real display, timed.
+[[noreturn]] void TypeInChild(int keys, int result_fd) {
+  setenv("TERM", "xterm-256color", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  double per_key = -1;
+  {
+    const auto terminal = TerminalSession::Start();
+    testing::FakeClock clock;
+    testing::MemoryPrinter printer;
+    KeyStream stream(keys);
+    Console console(terminal->display(), stream, clock, printer, true);
+    console.ClearScreen();
+    console.Locate(21, 25);
+    const double start = ProcessCpuSeconds();
+    console.PromptText("Choose 1-7 > ");
+    per_key = (ProcessCpuSeconds() - start) / keys * 1e6;
+    terminal->Finish(console.screen());
+  }
+  const ssize_t written = write(result_fd, &per_key, sizeof per_key);
+  _exit(written == sizeof per_key ? 0 : 1);
+}
+
+// Reads and drops what the child paints until it is done, so it never blocks on the terminal.
+void Drain(int master, pid_t child) {
+  char bytes[65536];
+  while (true) {
+    pollfd watch{master, POLLIN, 0};
+    if (poll(&watch, 1, 100) > 0 && read(master, bytes, sizeof bytes) <= 0) break;
+    if (waitpid(child, nullptr, WNOHANG) == child) return;
+  }
+  waitpid(child, nullptr, 0);
+}
+
+}  // namespace
+
+std::optional<double> CursesEchoMicroseconds(int keys) {
+  int master = -1;
+  int slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return std::nullopt;
+  int result[2];
+  if (pipe(result) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(master);
+    close(result[0]);
+    login_tty(slave);
+    TypeInChild(keys, result[1]);
+  }
+  close(slave);
+  close(result[1]);
+  if (child < 0) return std::nullopt;
+  Drain(master, child);
+  close(master);
+  double per_key = -1;
+  const bool got = read(result[0], &per_key, sizeof per_key) == sizeof per_key;
+  close(result[0]);
+  if (!got || per_key < 0) return std::nullopt;
+  return per_key;
+}
+
+}  // namespace rollbook::bench
