@@ -15,9 +15,9 @@ namespace {
 
 constexpr int kRows = 25;
 
-const std::regex& DateLine() {
-  static const std::regex pattern("Report Date (\\d\\d-\\d\\d-\\d{4}) at \\d\\d:\\d\\d:\\d\\d\r\n");
-  return pattern;
+// A printed date line; the date is its first group.
+std::regex DateLine() {
+  return std::regex("Report Date (\\d\\d-\\d\\d-\\d{4}) at \\d\\d:\\d\\d:\\d\\d\r\n");
 }
 
 void ExpectTerminalRestored(const VtermSession& session) {
@@ -122,8 +122,9 @@ std::string MaskReportDates(std::string_view bytes) {
 
 std::vector<std::string> ReportDates(std::string_view bytes) {
   const std::string text(bytes);
+  const std::regex date_line = DateLine();
   std::vector<std::string> dates;
-  for (auto match = std::sregex_iterator(text.begin(), text.end(), DateLine());
+  for (auto match = std::sregex_iterator(text.begin(), text.end(), date_line);
        match != std::sregex_iterator(); ++match) {
     dates.push_back((*match)[1].str());
   }

@@ -188,7 +188,9 @@ TEST(ReportEndToEndTest, TwoReportsFollowEachOtherOnContinuousPaper) {
 
   // The real clock runs: each header carries the date of the day it was printed on.
   const std::string date_after = DateText(SystemClock());
-  for (const std::string& date : testing::ReportDates(*both)) {
+  const std::vector<std::string> dates = testing::ReportDates(*both);
+  EXPECT_EQ(dates.size(), 2u);
+  for (const std::string& date : dates) {
     EXPECT_TRUE(date == date_before || date == date_after) << date;
   }
 
