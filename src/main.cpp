@@ -5,13 +5,18 @@
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/printer_destination.h"
+#include "console/signals.h"
 #include "console/terminal.h"
 #include "screens/program.h"
 #include "userfile/user_file_reader.h"
 
 int main() {
   const char* printer_setting = std::getenv("ROLLBOOK_PRINTER");
-  const auto printer = rollbook::PrinterDestination(printer_setting ? printer_setting : "");
+  rollbook::PrinterOptions printer_options;
+  // A termination signal ends the program also while the printer holds it up.
+  printer_options.termination = &rollbook::SignalWatch::PendingTermination;
+  const auto printer =
+      rollbook::PrinterDestination(printer_setting ? printer_setting : "", printer_options);
   const rollbook::SystemClock clock;
   const auto terminal = rollbook::TerminalSession::Start();
   int status = 0;

@@ -59,6 +59,10 @@ PipedProgram::~PipedProgram() {
   std::filesystem::remove_all(directory_, ignored);
 }
 
+void PipedProgram::Signal(int signal) {
+  if (child_ > 0 && !exit_) kill(child_, signal);
+}
+
 bool PipedProgram::Read(milliseconds timeout) {
   pollfd fd{output_fd_, POLLIN, 0};
   if (poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return false;

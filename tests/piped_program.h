@@ -30,6 +30,7 @@ class PipedProgram {
   void Send(std::string_view bytes);
   // End of file on the program's input.
   void CloseInput();
+  void Signal(int signal);
   std::optional<ProgramExit> WaitForExit(std::chrono::milliseconds timeout = kPatience);
   const std::string& output() const { return output_; }
 

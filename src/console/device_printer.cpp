@@ -35,8 +35,12 @@ void DevicePrinter::Drain() const {
 }
 
 void DevicePrinter::Write(std::string_view bytes) {
-  const WriteResult result = WriteAll(fd_.get(), bytes, options_.no_progress_timeout);
+  const WriteResult result =
+      WriteAll(fd_.get(), bytes, options_.no_progress_timeout, options_.termination);
   last_write_ok_ = result.ok();
+  if (result.status == WriteResult::Status::kTerminated) {
+    throw ProgramEnd(EndReason::kSignal, result.signal);
+  }
   if (!result.ok()) throw Failure(std::string(FailureMessage(result)));
 }
 

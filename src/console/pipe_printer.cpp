@@ -20,7 +20,11 @@ std::unique_ptr<PipePrinter> PipePrinter::Open(const std::string& path, PrinterO
 }
 
 void PipePrinter::Write(std::string_view bytes) {
-  const WriteResult result = WriteAll(fd_.get(), bytes, options_.no_progress_timeout);
+  const WriteResult result =
+      WriteAll(fd_.get(), bytes, options_.no_progress_timeout, options_.termination);
+  if (result.status == WriteResult::Status::kTerminated) {
+    throw ProgramEnd(EndReason::kSignal, result.signal);
+  }
   // A reader that has gone away (EPIPE) is like a printer cable pulled mid-line: the bytes are
   // lost for a reason the pipe cannot explain, so it is an unclassified failure.
   if (result.status == WriteResult::Status::kTimedOut) throw Failure("Device timeout");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/printer_channel.h"
+#include "console/write_all.h"
 
 namespace rollbook {
 
@@ -17,6 +18,8 @@ inline constexpr std::chrono::seconds kNoProgressTimeout{30};
 // How the printer destinations behave; the program uses the defaults, tests shorten them.
 struct PrinterOptions {
   std::chrono::milliseconds no_progress_timeout = kNoProgressTimeout;
+  // A printer that waits gives up when this tells of a signal that ends the program.
+  TerminationCheck termination = nullptr;
 };
 
 // The printer destination named by the setting: "lp:QUEUE" (or "lp:" for the default queue)

@@ -72,7 +72,9 @@ SignalWatch::~SignalWatch() {
   sigaction(SIGPIPE, &previous_.back(), nullptr);
 }
 
-std::optional<int> SignalWatch::Termination() const {
+std::optional<int> SignalWatch::Termination() const { return PendingTermination(); }
+
+std::optional<int> SignalWatch::PendingTermination() {
   const std::uint64_t pending = g_pending_signals.load();
   for (const int signal : kTerminating) {
     if ((pending & Bit(signal)) != 0) return signal;

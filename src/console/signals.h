@@ -25,6 +25,9 @@ class SignalWatch {
 
   // The signal that ends the program (SIGTERM, SIGHUP or SIGQUIT), once one has come.
   std::optional<int> Termination() const;
+  // The same for code that has no watch at hand, such as a printer that waits: nothing before
+  // the first watch is made.
+  static std::optional<int> PendingTermination();
   // SIGINT came since the last call: it counts as Ctrl+C.
   bool TakeInterrupt();
   // SIGWINCH came since the last call: the terminal changed its size.

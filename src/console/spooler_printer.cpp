@@ -73,9 +73,13 @@ SpoolerPrinter::~SpoolerPrinter() { FinishJob(); }
 void SpoolerPrinter::Write(std::string_view bytes) {
   if (bytes.empty()) return;
   if (job_process_ < 0) StartJob();
-  const WriteResult result = WriteAll(job_input_.get(), bytes, options_.no_progress_timeout);
+  const WriteResult result =
+      WriteAll(job_input_.get(), bytes, options_.no_progress_timeout, options_.termination);
   if (result.ok()) return;
   FinishJob();
+  if (result.status == WriteResult::Status::kTerminated) {
+    throw ProgramEnd(EndReason::kSignal, result.signal);
+  }
   // EPIPE: `lp` ended before it read the job, which it does when it refuses the queue.
   if (result.status == WriteResult::Status::kTimedOut) throw Failure("Device timeout");
   if (result.error == EPIPE) throw Failure("Device unavailable");

@@ -19,6 +19,9 @@ using std::chrono::steady_clock;
 // The parport lp driver has no poll: it always reports writable, so a busy printer answers
 // EAGAIN at once. After such an answer the next try waits this long instead of spinning.
 constexpr milliseconds kBusyBackoff{100};
+// The longest one wait lasts when a termination is watched, so that a signal that came just
+// before it is seen.
+constexpr milliseconds kSignalSlice{100};
 
 // Blocks SIGPIPE for the life of one write and takes away a SIGPIPE that the write raised, so
 // that the signal's disposition stays the program's own and nothing is left pending.
@@ -57,7 +60,8 @@ int PollMilliseconds(steady_clock::duration left) {
 
 }  // namespace
 
-WriteResult WriteAll(int fd, std::string_view bytes, milliseconds no_progress_timeout) {
+WriteResult WriteAll(int fd, std::string_view bytes, milliseconds no_progress_timeout,
+                     TerminationCheck termination) {
   const SigpipeHold hold;
   WriteResult result;
   auto deadline = steady_clock::now() + no_progress_timeout;
@@ -76,11 +80,17 @@ WriteResult WriteAll(int fd, std::string_view bytes, milliseconds no_progress_ti
       result.error = errno;
       return result;
     }
-    const auto left = deadline - steady_clock::now();
+    if (const auto signal = termination != nullptr ? termination() : std::nullopt) {
+      result.status = WriteResult::Status::kTerminated;
+      result.signal = *signal;
+      return result;
+    }
+    auto left = deadline - steady_clock::now();
     if (left <= steady_clock::duration::zero()) {
       result.status = WriteResult::Status::kTimedOut;
       return result;
     }
+    if (termination != nullptr) left = std::min<steady_clock::duration>(left, kSignalSlice);
     if (poll_said_ready) {
       std::this_thread::sleep_for(std::min<steady_clock::duration>(left, kBusyBackoff));
       poll_said_ready = false;
