@@ -60,15 +60,23 @@ void PrintPassRows(const CollectingReporter& results, std::span<const int> sizes
 
 void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
-    if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+    if (run.error_occurred || run.iterations == 0) continue;
+    // With repetitions, the median of them stands for the benchmark: one run disturbed by
+    // another process on the machine does not move it.
+    const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+    if (run.run_type == Run::RT_Aggregate && !median) continue;
     Measured measured;
     const auto iterations = static_cast<double>(run.iterations);
     measured.real_seconds = run.real_accumulated_time / iterations;
     measured.cpu_seconds = run.cpu_accumulated_time / iterations;
     for (const auto& [name, counter] : run.counters) measured.counters[name] = counter.value;
     // Names carry the timing mode ("/real_time") after the name they were registered with.
-    std::string name = run.benchmark_name();
-    if (const auto mode = name.find("/real_time"); mode != std::string::npos) name.resize(mode);
+    std::string name = run.run_name.function_name;
+    if (median) {
+      medians_.insert(name);
+    } else if (medians_.contains(name)) {
+      continue;
+    }
     measured_[name] = measured;
   }
   ConsoleReporter::ReportRuns(runs);

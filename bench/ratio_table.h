@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, Measured> measured_;
+  std::set<std::string> medians_;
 };
 
 // Names of the benchmarks, shared by their registration and the summary.

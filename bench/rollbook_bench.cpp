@@ -1,7 +1,9 @@
 // The record passes of the program against the plain reads and writes of the same bytes:
 //   rollbook_bench [BENCHMARK FLAGS] FOLDER [RECORDS...]
 // FOLDER holds the user files (RECORDS/USERS.DAT, made from the sample members when missing)
-// and the printer files. Without RECORDS, 10^4, 10^5 and 10^6 records are measured.
+// and the printer files. Without RECORDS, 10^4, 10^5 and 10^6 records are measured. Each
+// benchmark runs three times (--benchmark_repetitions changes that) and the table at the end
+// shows the medians.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -151,7 +153,26 @@ std::vector<int> Sizes(int argc, char** argv) {
   return sizes;
 }
 
+// Each benchmark runs three times unless the command line says otherwise; the summary takes
+// the median.
+std::vector<char*> WithDefaultFlags(int argc, char** argv) {
+  static char repetitions[] = "--benchmark_repetitions=3";
+  static char aggregates_only[] = "--benchmark_display_aggregates_only=true";
+  std::vector<char*> arguments(argv, argv + argc);
+  const bool repetitions_given = std::any_of(arguments.begin(), arguments.end(), [](char* flag) {
+    return std::string_view(flag).starts_with("--benchmark_repetitions");
+  });
+  if (!repetitions_given) {
+    arguments.insert(arguments.begin() + 1, {repetitions, aggregates_only});
+  }
+  arguments.push_back(nullptr);
+  return arguments;
+}
+
 int Run(int argc, char** argv) {
+  std::vector<char*> arguments = WithDefaultFlags(argc, argv);
+  argc = static_cast<int>(arguments.size()) - 1;
+  argv = arguments.data();
   benchmark::Initialize(&argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: rollbook_bench [BENCHMARK FLAGS] FOLDER [RECORDS...]\n");
