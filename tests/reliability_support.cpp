@@ -163,6 +163,7 @@ FileState FileState::Of(const std::filesystem::path& path) {
   if (::lstat(path.c_str(), &info) != 0) return state;
   state.size = static_cast<std::uintmax_t>(info.st_size);
   state.modified = info.st_mtim;
+  if (!S_ISREG(info.st_mode)) return state;
   std::ifstream in(path, std::ios::binary);
   state.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return state;
