@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "piped_program.h"
 #include "reliability_support.h"
@@ -28,18 +30,23 @@ std::string SignalName(int signal) { return sigabbrev_np(signal); }
 // Where the program stands when the signal comes.
 enum class Place { kPrompt, kPause, kPrinting };
 
+// Where the printer bytes go: a named pipe the test reads, or the print spooler's `lp`, here a
+// stand-in that copies its input into that pipe.
+enum class Printer { kPipe, kSpooler };
+
 struct Standing {
   const char* name;
   Place place;
+  Printer printer;
 };
 
-// Runs the program to `place`, with a named pipe as the printer that the test stops reading
-// once the report prints, so that the program stands in the middle of it.
+// The program with a named pipe for its printer that the test reads only when it says, so
+// that a report can be held up in the middle.
 class SignalRun {
  public:
-  SignalRun()
-      : session_(25, 80, NumberedMembers(kReportMembers), "xterm-256color",
-                 {{"ROLLBOOK_PRINTER", "printer.fifo"}}, PrinterPipe()),
+  explicit SignalRun(Printer printer = Printer::kPipe)
+      : session_(25, 80, NumberedMembers(kReportMembers), "xterm-256color", PrinterSetting(printer),
+                 PrinterPipe(printer)),
         user_file_(FileState::Of(session_.directory() / "USERS.DAT")) {}
 
   void GoTo(Place place) {
@@ -65,10 +72,12 @@ class SignalRun {
   VtermSession& session() { return session_; }
   FifoReader& printer() { return *printer_; }
 
-  // What every end checks once the program is gone.
+  // What every end checks once the program is gone: the printer closed (nothing printed
+  // unless a report ran), no process left, the user file as it was.
   void ExpectCleanEnd(Place place) {
     if (place == Place::kPrinting) {
       EXPECT_TRUE(printer_->ReadToEnd(milliseconds(1000))) << "the printer pipe is still open";
+      EXPECT_TRUE(printer_->bytes().starts_with("Ardolin RollbookManager"));
     } else {
       EXPECT_EQ(printer_->bytes(), "");
     }
@@ -77,10 +86,23 @@ class SignalRun {
   }
 
  private:
-  Launch PrinterPipe() {
+  static Environment PrinterSetting(Printer printer) {
+    if (printer == Printer::kPipe) return {{"ROLLBOOK_PRINTER", "printer.fifo"}};
+    const char* path = std::getenv("PATH");
+    return {{"ROLLBOOK_PRINTER", "lp:"}, {"PATH", std::string("bin:") + (path ? path : "")}};
+  }
+
+  Launch PrinterPipe(Printer printer) {
     Launch launch;
-    launch.prepare = [this](const std::filesystem::path& directory) {
+    launch.prepare = [this, printer](const std::filesystem::path& directory) {
       printer_.emplace(directory / "printer.fifo");
+      if (printer == Printer::kSpooler) {
+        std::filesystem::create_directory(directory / "bin");
+        const auto lp = directory / "bin" / "lp";
+        std::ofstream(lp) << "#!/bin/sh\nexec cat > '" << (directory / "printer.fifo").string()
+                          << "'\n";
+        std::filesystem::permissions(lp, std::filesystem::perms::owner_all);
+      }
     };
     return launch;
   }
@@ -97,17 +119,22 @@ class SignalsTest : public ::testing::Test {
 
 TEST_F(SignalsTest, TerminatingSignalsEndTheProgramWhereverItStands) {
   const Standing standings[] = {
-      {"at the main menu prompt", Place::kPrompt},
-      {"during the title pause", Place::kPause},
-      {"while a report prints to a stalled printer", Place::kPrinting},
+      {"at the main menu prompt", Place::kPrompt, Printer::kPipe},
+      {"during the title pause", Place::kPause, Printer::kPipe},
+      {"while a report prints to a stalled printer", Place::kPrinting, Printer::kPipe},
+      {"while a report prints to the spooler", Place::kPrinting, Printer::kSpooler},
   };
   for (const Standing& standing : standings) {
     for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
       SCOPED_TRACE(SignalName(signal) + " " + standing.name);
-      SignalRun run;
+      SignalRun run(standing.printer);
       run.GoTo(standing.place);
       if (HasFatalFailure()) return;
       run.session().Signal(signal);
+      // The spooler is waited for: it must be let finish what it was given.
+      if (standing.printer == Printer::kSpooler) {
+        EXPECT_TRUE(run.printer().ReadToEnd(kPrompt)) << "the spooler's input was not closed";
+      }
       ExpectExit(run.session().WaitForExit(kPrompt), 128 + signal);
       ExpectTerminalRestored(run.session());
       // The pause did not run out into the main menu.
@@ -118,6 +145,95 @@ TEST_F(SignalsTest, TerminatingSignalsEndTheProgramWhereverItStands) {
       run.ExpectCleanEnd(standing.place);
     }
   }
+}
+
+TEST_F(SignalsTest, TerminalThatGoesAwayEndsTheProgram) {
+  for (const Place place : {Place::kPrompt, Place::kPrinting}) {
+    SCOPED_TRACE(place == Place::kPrompt ? "at the main menu" : "while a report prints");
+    SignalRun run;
+    run.GoTo(place);
+    if (HasFatalFailure()) return;
+    run.session().HangUp();
+    const auto end = run.session().WaitForExit(kPrompt);
+    ASSERT_TRUE(end.has_value()) << "the program did not end";
+    EXPECT_TRUE(end->exited) << "killed by signal " << end->signal;
+    // The hang-up signal, or the end of the input if that was seen first.
+    EXPECT_TRUE(end->code == 128 + SIGHUP || end->code == 0) << end->code;
+    run.ExpectCleanEnd(place);
+  }
+}
+
+// A screen with something typed at its prompt, as it stands before the size signal.
+struct ScreenAt {
+  const char* name;
+  std::string keys_to_it;         // from the main menu
+  std::string prompt;             // the prompt that waits, as it shows
+  std::string typed;              // typed at it before the signal
+  std::string shows_after_enter;  // shows only if the typed answer was kept
+};
+
+TEST_F(SignalsTest, SizeSignalRedrawsEveryScreenAsItWas) {
+  const ScreenAt screens[] = {
+      {"main menu", "", "Choose 1-7 >", "7", "Thanks for using Ardolin!"},
+      {"report menu", "1\r", "Choose 1-13 >", "13", "Choose 1-7 >"},
+      {"a report prompt", "1\r3\r", "Enter First 3 Characters of City to Search >", "0",
+       "Choose 1-13 >"},
+      {"labels menu", "2\r", "Choose 1-3 >", "3", "Choose 1-7 >"},
+      {"an information screen", "3\r", "< hit any key to continue >", "", "Choose 1-7 >"},
+  };
+  for (const ScreenAt& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    SignalRun run;
+    VtermSession& session = run.session();
+    ToMainMenu(session);
+    session.SendKeys(screen.keys_to_it);
+    ASSERT_TRUE(session.WaitForText(screen.prompt)) << Framed(session.Text());
+    session.SendKeys(screen.typed);
+    const std::string typed_line =
+        screen.typed.empty() ? screen.prompt : screen.prompt + " " + screen.typed;
+    ASSERT_TRUE(session.WaitForText(typed_line)) << Framed(session.Text());
+    session.Settle();
+    const std::string before = session.Text();
+    const auto cursor = session.Cursor();
+
+    // The signal alone, then a window made too narrow (the program shows a notice in its
+    // place) and wide again.
+    session.Signal(SIGWINCH);
+    session.Settle(milliseconds(200));
+    EXPECT_EQ(session.Text(), before) << Framed(session.Text());
+    EXPECT_EQ(session.Cursor(), cursor);
+    session.Resize(25, 60);
+    session.Settle(milliseconds(200));
+    session.Resize(25, 80);
+    session.Settle(milliseconds(200));
+    EXPECT_EQ(session.Text(), before) << Framed(session.Text());
+    EXPECT_EQ(session.Cursor(), cursor);
+
+    // The answer typed so far is still the answer.
+    session.SendKeys("\r");
+    EXPECT_TRUE(session.WaitForText(screen.shows_after_enter)) << Framed(session.Text());
+  }
+}
+
+TEST_F(SignalsTest, InterruptWithRedirectedInputIsTheBreakStop) {
+  PipedProgram program(NumberedMembers(2));
+  ASSERT_TRUE(program.WaitForLine(At(28, "Records Available :  2"))) << program.output();
+  program.Send("\r");
+  ASSERT_TRUE(program.WaitForLine(At(27, "The Replacement For DELVOREX"))) << program.output();
+  program.Send("\r");
+  ASSERT_TRUE(program.WaitForLine(At(15, "GAP is a registered trademark of GAP Development Co.")))
+      << program.output();
+  program.Send("4");
+  std::this_thread::sleep_for(milliseconds(100));
+  program.Signal(SIGINT);
+  const auto end = program.WaitForExit(kPrompt);
+  ASSERT_TRUE(end.has_value()) << "the program did not end";
+  EXPECT_TRUE(end->exited);
+  EXPECT_EQ(end->code, 0);
+  EXPECT_TRUE(program.output().ends_with(At(25, "Choose 1-7 > 4*Break*") + "\n"))
+      << program.output();
+  EXPECT_EQ(program.output().find("Hit any key"), std::string::npos);
+  EXPECT_TRUE(NoProcessLeft());
 }
 
 }  // namespace
