@@ -1,7 +1,10 @@
 // Signals from outside and a terminal that goes away: wherever the program stands, it ends
 // promptly, puts the terminal back, closes what it opened and leaves no process behind.
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -30,9 +33,22 @@ std::string SignalName(int signal) { return sigabbrev_np(signal); }
 // Where the program stands when the signal comes.
 enum class Place { kPrompt, kPause, kPrinting };
 
-// Where the printer bytes go: a named pipe the test reads, or the print spooler's `lp`, here a
-// stand-in that copies its input into that pipe.
-enum class Printer { kPipe, kSpooler };
+// Where the printer bytes go: a named pipe the test reads, the print spooler's `lp` (here a
+// stand-in that copies its input into that pipe), or a printer device that takes nothing.
+enum class Printer { kPipe, kSpooler, kDevice };
+
+// A pseudo-terminal whose slave stands in for a printer device that is never read.
+struct StalledDevice {
+  StalledDevice() : master(::posix_openpt(O_RDWR | O_NOCTTY)) {
+    if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0) path = ::ptsname(master);
+  }
+  ~StalledDevice() { ::close(master); }
+  StalledDevice(const StalledDevice&) = delete;
+  StalledDevice& operator=(const StalledDevice&) = delete;
+
+  int master;
+  std::string path;
+};
 
 struct Standing {
   const char* name;
@@ -47,6 +63,7 @@ class SignalRun {
   explicit SignalRun(Printer printer = Printer::kPipe)
       : session_(25, 80, NumberedMembers(kReportMembers), "xterm-256color", PrinterSetting(printer),
                  PrinterPipe(printer)),
+        printer_kind_(printer),
         user_file_(FileState::Of(session_.directory() / "USERS.DAT")) {}
 
   void GoTo(Place place) {
@@ -63,6 +80,11 @@ class SignalRun {
         break;
       case Place::kPrinting:
         StartCompleteList(session_);
+        if (printer_kind_ == Printer::kDevice) {
+          // The device holds far less than the report: it stays in the middle.
+          std::this_thread::sleep_for(milliseconds(300));
+          break;
+        }
         // A few hundred lines, then the reader stalls: the program waits on a full pipe.
         ASSERT_TRUE(printer_->ReadAtLeast(20'000)) << printer_->bytes().size();
         break;
@@ -75,7 +97,9 @@ class SignalRun {
   // What every end checks once the program is gone: the printer closed (nothing printed
   // unless a report ran), no process left, the user file as it was.
   void ExpectCleanEnd(Place place) {
-    if (place == Place::kPrinting) {
+    if (printer_kind_ == Printer::kDevice) {
+      EXPECT_EQ(printer_->bytes(), "");
+    } else if (place == Place::kPrinting) {
       EXPECT_TRUE(printer_->ReadToEnd(milliseconds(1000))) << "the printer pipe is still open";
       EXPECT_TRUE(printer_->bytes().starts_with("Ardolin RollbookManager"));
     } else {
@@ -86,8 +110,9 @@ class SignalRun {
   }
 
  private:
-  static Environment PrinterSetting(Printer printer) {
+  Environment PrinterSetting(Printer printer) const {
     if (printer == Printer::kPipe) return {{"ROLLBOOK_PRINTER", "printer.fifo"}};
+    if (printer == Printer::kDevice) return {{"ROLLBOOK_PRINTER", device_.path}};
     const char* path = std::getenv("PATH");
     return {{"ROLLBOOK_PRINTER", "lp:"}, {"PATH", std::string("bin:") + (path ? path : "")}};
   }
@@ -107,8 +132,10 @@ class SignalRun {
     return launch;
   }
 
+  StalledDevice device_;
   std::optional<FifoReader> printer_;
   VtermSession session_;
+  Printer printer_kind_;
   FileState user_file_;
 };
 
@@ -123,6 +150,7 @@ TEST_F(SignalsTest, TerminatingSignalsEndTheProgramWhereverItStands) {
       {"during the title pause", Place::kPause, Printer::kPipe},
       {"while a report prints to a stalled printer", Place::kPrinting, Printer::kPipe},
       {"while a report prints to the spooler", Place::kPrinting, Printer::kSpooler},
+      {"while a report prints to a device that takes nothing", Place::kPrinting, Printer::kDevice},
   };
   for (const Standing& standing : standings) {
     for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
