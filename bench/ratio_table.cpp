@@ -22,7 +22,7 @@ void PrintReaderRows(const CollectingReporter& results, std::span<const int> siz
     const auto reader = results.Find(ReaderName(records));
     const auto floor = results.Find(BlockReadName(records));
     if (!reader || !floor) continue;
-    std::printf("%-9d %-12s %9.0f %9.2f %11.2f %9.2f\n", records, "Next",
+    std::printf("%-9d %-12s %9.0f %9.2f %11.2f %9.2f\n", records, "NextInPlace",
                 reader->counters.at("bytes_per_second") / 1e6, reader->real_seconds / kMillisecond,
                 floor->real_seconds / kMillisecond,
                 Ratio(reader->real_seconds, floor->real_seconds));

@@ -62,9 +62,8 @@ void RegisterReader(const BenchFiles& files, int records) {
                                  for (auto _ : state) {
                                    UserFileReader reader(user_file);
                                    reader.Open();
-                                   UserRecord record;
                                    std::int64_t count = 0;
-                                   while (reader.Next(record)) ++count;
+                                   while (reader.NextInPlace() != nullptr) ++count;
                                    reader.Close();
                                    benchmark::DoNotOptimize(count);
                                  }

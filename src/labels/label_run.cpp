@@ -22,11 +22,10 @@ void PrintLabelsInRange(Console& console, const std::filesystem::path& user_file
                         const RunState& state, std::int16_t minimum, std::int16_t maximum) {
   UserFileReader reader(user_file);
   reader.Open();
-  UserRecord record;
-  while (reader.Next(record)) {
-    const std::int16_t level = record.SecurityLevel();
+  while (const UserRecord* record = reader.NextInPlace()) {
+    const std::int16_t level = record->SecurityLevel();
     if (level < minimum || level > maximum) continue;
-    PrintLabel(console, MailingLabel(record));
+    PrintLabel(console, MailingLabel(*record));
     LabelGap(console, state);
   }
   reader.Close();

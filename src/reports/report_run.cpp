@@ -101,9 +101,8 @@ void PrintMembers(Console& console, const std::filesystem::path& user_file,
                   const ReportDefinition& report, const Criterion& criterion) {
   UserFileReader reader(user_file);
   reader.Open();
-  UserRecord record;
-  while (reader.Next(record)) {
-    if (Selected(report, criterion, record)) MemberLine(console, report.member_line, record);
+  while (const UserRecord* record = reader.NextInPlace()) {
+    if (Selected(report, criterion, *record)) MemberLine(console, report.member_line, *record);
   }
   reader.Close();
 }

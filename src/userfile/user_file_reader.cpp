@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <source_location>
 #include <string>
 
@@ -60,34 +59,43 @@ void UserFileReader::Open() {
   next_offset_ = 0;
   buffered_ = taken_ = 0;
   at_end_ = false;
-  buffer_.resize(kRecordsPerRead * UserRecord::kSize);
+  buffer_.resize(kRecordsPerRead);
 }
 
 bool UserFileReader::Next(UserRecord& record) {
-  if (fd_ < 0) return false;
-  if (buffered_ - taken_ < UserRecord::kSize && !FillBuffer()) return false;
-  std::memcpy(record.bytes().data(), buffer_.data() + taken_, UserRecord::kSize);
-  taken_ += UserRecord::kSize;
+  const UserRecord* next = NextInPlace();
+  if (next == nullptr) return false;
+  record = *next;
   return true;
+}
+
+const UserRecord* UserFileReader::NextInPlace() {
+  if (fd_ < 0) return nullptr;
+  if (taken_ == buffered_ && !FillBuffer()) return nullptr;
+  return &buffer_[taken_++];
 }
 
 // Reads the next block of whole records; false when no whole record is left.
 bool UserFileReader::FillBuffer() {
   if (at_end_) return false;
-  buffered_ = taken_ = 0;
-  while (buffered_ < buffer_.size()) {
-    const ssize_t got = ::pread(fd_, buffer_.data() + buffered_, buffer_.size() - buffered_,
-                                static_cast<off_t>(next_offset_) + static_cast<off_t>(buffered_));
+  taken_ = 0;
+  // The records are read straight into their bytes: a record is nothing but its 414 bytes.
+  auto* const bytes = reinterpret_cast<char*>(buffer_.data());
+  const std::size_t room = buffer_.size() * UserRecord::kSize;
+  std::size_t got_bytes = 0;
+  while (got_bytes < room) {
+    const ssize_t got = ::pread(fd_, bytes + got_bytes, room - got_bytes,
+                                static_cast<off_t>(next_offset_) + static_cast<off_t>(got_bytes));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) Fail(ReadFailureMessage(errno));
     if (got == 0) {
       at_end_ = true;
       break;
     }
-    buffered_ += static_cast<std::size_t>(got);
+    got_bytes += static_cast<std::size_t>(got);
   }
-  buffered_ -= buffered_ % UserRecord::kSize;
-  next_offset_ += static_cast<std::int64_t>(buffered_);
+  buffered_ = got_bytes / UserRecord::kSize;
+  next_offset_ += static_cast<std::int64_t>(buffered_ * UserRecord::kSize);
   return buffered_ > 0;
 }
 

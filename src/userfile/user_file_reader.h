@@ -23,9 +23,14 @@ class UserFileReader {
   void Open();
   std::int64_t Length() const { return length_; }
   // The number of whole records; a shorter tail is no record.
-  std::int64_t RecordCount() const { return length_ / static_cast<std::int64_t>(UserRecord::kSize); }
+  std::int64_t RecordCount() const {
+    return length_ / static_cast<std::int64_t>(UserRecord::kSize);
+  }
   // Fills `record` with the next whole record; false, leaving it untouched, at the end.
   bool Next(UserRecord& record);
+  // The next whole record where it lies in the reader's buffer, without a copy; valid until the
+  // next read or Close. nullptr at the end.
+  const UserRecord* NextInPlace();
   void Close();
 
  private:
@@ -35,9 +40,9 @@ class UserFileReader {
   int fd_ = -1;
   std::int64_t length_ = 0;
   std::int64_t next_offset_ = 0;  // where the buffer's next read starts
-  std::vector<std::uint8_t> buffer_;
-  std::size_t buffered_ = 0;
-  std::size_t taken_ = 0;
+  std::vector<UserRecord> buffer_;
+  std::size_t buffered_ = 0;  // whole records in the buffer
+  std::size_t taken_ = 0;     // of which delivered
   bool at_end_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace rollbook {
 
@@ -66,5 +67,8 @@ class UserRecord {
  private:
   Bytes bytes_;
 };
+
+static_assert(sizeof(UserRecord) == UserRecord::kSize && std::is_trivially_copyable_v<UserRecord>,
+              "a record is read straight into its bytes");
 
 }  // namespace rollbook
