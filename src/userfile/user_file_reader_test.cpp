@@ -97,6 +97,21 @@ TEST_F(UserFileTest, NextLeavesTheRecordAsItWasAtTheEnd) {
   EXPECT_EQ(record.LastName(), Named(1));
 }
 
+TEST_F(UserFileTest, InPlaceRecordsAcrossBufferFills) {
+  // More records than one read takes, and a tail that is no record.
+  const std::string bytes = Records(2500) + std::string(50, 'T');
+  Write(bytes);
+  UserFileReader reader(File());
+  reader.Open();
+  int count = 0;
+  while (const UserRecord* record = reader.NextInPlace()) {
+    ++count;
+    ASSERT_EQ(record->LastName(), Named(count));
+  }
+  EXPECT_EQ(count, 2500);
+  EXPECT_EQ(reader.NextInPlace(), nullptr);
+}
+
 TEST_F(UserFileTest, FieldsAtTheirOffsetsSignedLittleEndian) {
   RecordBuilder builder;
   builder.FirstName(std::string("Ann\0\0", 5)).LastName("Lee").SecurityLevel(-32768);
