@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -29,9 +28,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
 
 std::string MemberName(int number) {
-  char name[16];
-  std::snprintf(name, sizeof name, "MEMBER%05d", number);
-  return name;
+  std::string digits = std::to_string(number);
+  return "MEMBER" + std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/testing/temp_folder.h"
 #include "userfile/user_file_reader.h"
 
 namespace rollbook {
@@ -30,14 +31,8 @@ std::string_view Trimmed(std::string_view field) {
 
 class SampleFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("sample_users_test." + std::to_string(::getpid()));
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
-  std::filesystem::path directory_;
+  rollbook::testing::TempFolder temp_;
+  const std::filesystem::path& directory_ = temp_.path();
 };
 
 TEST(SampleMemberTest, SameIndexGivesSameBytesAndMembersDiffer) {

@@ -34,7 +34,7 @@ TEST(PrinterConsoleTest, PrinterFailureDuringAPrintStatementStopsWithItsMessage)
 }
 
 TEST(PrinterConsoleTest, EachPrinterLineIsInTheFileWhenItIsPrinted) {
-  testing::TempDir dir;
+  testing::TempFolder dir;
   testing::FakeClock clock;
   testing::ScriptedKeys keys(clock);
   testing::NoDisplay display;

@@ -21,7 +21,7 @@ namespace {
 
 using testing::FailureOf;
 using testing::FileText;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteFileText;
 
 constexpr PrinterOptions kShortTimeout{std::chrono::milliseconds(300)};
@@ -45,7 +45,7 @@ void Print(const std::string& setting, std::string_view bytes, PrinterOptions op
 }
 
 TEST(FilePrinterTest, AppendsTheExactBytes) {
-  TempDir dir;
+  TempFolder dir;
   const std::string existing = dir / "existing.txt";
   WriteFileText(existing, "kept\r\n");
   const std::string bytes("A\0\x1b\xb3\r\n", 6);
@@ -73,7 +73,7 @@ TEST(FilePrinterTest, AppendsTheExactBytes) {
 }
 
 TEST(FilePrinterTest, EmptySettingWritesTheDefaultFileInTheCurrentFolder) {
-  TempDir dir;
+  TempFolder dir;
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   Print("", "default\r\n");
@@ -82,7 +82,7 @@ TEST(FilePrinterTest, EmptySettingWritesTheDefaultFileInTheCurrentFolder) {
 }
 
 TEST(PrinterDestinationTest, WhatCannotBeOpenedIsUnavailable) {
-  TempDir dir;
+  TempFolder dir;
   struct Case {
     const char* name;
     std::string path;
@@ -106,14 +106,14 @@ TEST(DevicePrinterTest, FullDeviceIsOutOfPaper) {
 }
 
 TEST(PipePrinterTest, NoReaderIsUnavailable) {
-  TempDir dir;
+  TempFolder dir;
   const std::string fifo = dir / "printer.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(FailureOf([&] { PrinterDestination(fifo)->Open(); }), "Device unavailable");
 }
 
 TEST(PipePrinterTest, ReaderThatGoesAwayIsAFailureNotTheEndOfTheProcess) {
-  TempDir dir;
+  TempFolder dir;
   const std::string fifo = dir / "printer.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
@@ -138,7 +138,7 @@ TEST(PipePrinterTest, ReaderThatGoesAwayIsAFailureNotTheEndOfTheProcess) {
 }
 
 TEST(PipePrinterTest, ReaderThatNeverReadsTimesOut) {
-  TempDir dir;
+  TempFolder dir;
   const std::string fifo = dir / "printer.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));

@@ -25,7 +25,7 @@ namespace rollbook {
 namespace {
 
 using testing::FileText;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteFileText;
 
 constexpr const char* kCupsd = "/usr/sbin/cupsd";
@@ -139,7 +139,7 @@ class CupsSpoolerTest : public ::testing::Test {
     ::chmod(backend.c_str(), 0755);
   }
 
-  TempDir dir_;
+  TempFolder dir_;
   pid_t scheduler_ = -1;
   std::optional<std::string> saved_server_;
 };

@@ -19,7 +19,7 @@ namespace {
 
 using testing::FailureOf;
 using testing::FileText;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteFileText;
 
 // A stand-in `lp`, first on PATH for the test, that records each job: its arguments, one a line,
@@ -57,7 +57,7 @@ class SpoolerTest : public ::testing::Test {
     return std::filesystem::exists(dir_ / ("args." + std::to_string(job)));
   }
 
-  TempDir dir_;
+  TempFolder dir_;
   std::string saved_path_;
 };
 
@@ -93,7 +93,7 @@ TEST_F(SpoolerTest, DestroyingTheDeviceEndsTheOpenJob) {
 }
 
 TEST_F(SpoolerTest, WhatLpSaysStaysOffTheScreen) {
-  TempDir out;
+  TempFolder out;
   const std::string captured = out / "captured";
   UniqueFd capture(::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
   ASSERT_TRUE(capture.valid());
@@ -151,7 +151,7 @@ TEST_F(SpoolerTest, LpRefusingTheJobIsUnavailable) {
 }
 
 TEST_F(SpoolerTest, NoLpIsUnavailable) {
-  TempDir empty;
+  TempFolder empty;
   ::setenv("PATH", empty.path().c_str(), 1);
   auto device = PrinterDestination("lp:q")->Open();
   EXPECT_EQ(FailureOf([&] { device->Write("x\r\n"); }), "Device unavailable");

@@ -67,7 +67,7 @@ struct RunResult {
 
 RunResult LabelRun(const std::vector<RecordBuilder>& records, std::vector<std::string> answers,
                    std::int16_t spacing) {
-  TempUserFile file(records);
+  TempUserFile file(UserFileBytes(records));
   TestConsole t;
   for (const std::string& answer : answers) t.keys.Answer(answer);
   RunState state{spacing};

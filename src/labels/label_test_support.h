@@ -8,28 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "console/testing/temp_folder.h"
 #include "screens/screen_header.h"
 #include "userfile/record_builder.h"
 
 namespace rollbook::testing {
-
-// A user file of the given records in a directory of its own, removed again at the end.
-class TempUserFile {
- public:
-  explicit TempUserFile(const std::vector<RecordBuilder>& records) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rollbook-labels-XXXXXX");
-    directory_ = mkdtemp(pattern.data());
-    std::ofstream(path(), std::ios::binary) << UserFileBytes(records);
-  }
-  ~TempUserFile() { std::filesystem::remove_all(directory_); }
-  TempUserFile(const TempUserFile&) = delete;
-  TempUserFile& operator=(const TempUserFile&) = delete;
-
-  std::filesystem::path path() const { return directory_ / "USERS.DAT"; }
-
- private:
-  std::filesystem::path directory_;
-};
 
 // A printer line as the printer receives it.
 inline std::string PrinterBytes(std::string_view line) { return std::string(line) + "\r\n"; }

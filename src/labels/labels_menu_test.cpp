@@ -71,7 +71,7 @@ TEST(LabelsMenuTest, EveryAnswerButTwoAndThreePrintsTheTemplates) {
 }
 
 TEST(LabelsMenuTest, TwoRunsTheLabelsBySecurityLevel) {
-  TempUserFile file(OneMember());
+  TempUserFile file(UserFileBytes(OneMember()));
   TestConsole t;
   t.keys.Answer("2").Answer("10").Answer("10").Answer("3");
   RunState state;
@@ -81,7 +81,7 @@ TEST(LabelsMenuTest, TwoRunsTheLabelsBySecurityLevel) {
 }
 
 TEST(LabelsMenuTest, SpacingOutlivesLeavingTheMenu) {
-  TempUserFile file(OneMember());
+  TempUserFile file(UserFileBytes(OneMember()));
   TestConsole t;
   RunState state;
   t.keys.Answer("1").Answer("5").Answer("3");
@@ -100,7 +100,7 @@ TEST(LabelsMenuTest, NegativeSpacingPrintsLabelsBackToBack) {
   second.FirstName("Bo");
   std::vector<RecordBuilder> members = OneMember();
   members.push_back(second);
-  TempUserFile file(members);
+  TempUserFile file(UserFileBytes(members));
   TestConsole t;
   t.keys.Answer("1").Answer("-1").Answer("2").Answer("10").Answer("10").Answer("3");
   RunState state;
@@ -114,7 +114,7 @@ TEST(LabelsMenuTest, NegativeSpacingPrintsLabelsBackToBack) {
 }
 
 TEST(LabelsMenuTest, EveryRunThatCouldPrintEndsItsPrinterRun) {
-  TempUserFile file(OneMember());
+  TempUserFile file(UserFileBytes(OneMember()));
   TestConsole t;
   // Templates; labels for a range of nobody; a label run aborted at its first prompt.
   t.keys.Answer("1").Answer("").Answer("2").Answer("40").Answer("50").Answer("2").Answer("0");
@@ -127,7 +127,7 @@ TEST(LabelsMenuTest, EveryRunThatCouldPrintEndsItsPrinterRun) {
 }
 
 TEST(LabelsMenuTest, KeyPressedDuringTheDelayIsTheFirstKeyOfTheMenuPrompt) {
-  TempUserFile file(OneMember());
+  TempUserFile file(UserFileBytes(OneMember()));
   struct Case {
     const char* name;
     std::vector<std::string> run_answers;

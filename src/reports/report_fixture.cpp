@@ -102,20 +102,6 @@ std::string Fixture::FileBytes() const {
   return UserFileBytes(records) + ghost.Record().Bytes().substr(0, 200);
 }
 
-TempUserFile::TempUserFile(std::string_view bytes) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "rollbook_reports_XXXXXX");
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  directory_ = pattern;
-  path_ = directory_ / "USERS.DAT";
-  std::ofstream out(path_, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-TempUserFile::~TempUserFile() {
-  std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
-}
-
 void SetReportClock(FakeClock& clock) { clock.SetLocal(LocalTime{2026, 12, 22, 17, 5, 9, 50}); }
 
 std::string ExpectedHeader(std::string_view title, std::string_view legend) {

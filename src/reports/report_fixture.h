@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/testing/fake_console.h"
+#include "console/testing/temp_folder.h"
 #include "reports/report_table.h"
 #include "userfile/record_builder.h"
 
@@ -51,21 +52,6 @@ struct Fixture {
   std::string FileBytes() const;
 };
 Fixture MakeFixture();
-
-// A directory of its own holding the user file; removed with everything in it at the end.
-class TempUserFile {
- public:
-  explicit TempUserFile(std::string_view bytes);
-  ~TempUserFile();
-  TempUserFile(const TempUserFile&) = delete;
-  TempUserFile& operator=(const TempUserFile&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path directory_;
-  std::filesystem::path path_;
-};
 
 // The date and time every report test prints: 12-22-2026 at 17:05:10 (09.50 rounds up).
 void SetReportClock(FakeClock& clock);

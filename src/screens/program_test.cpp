@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/testing/fake_console.h"
+#include "console/testing/temp_folder.h"
 #include "screens/main_menu.h"
 #include "screens/screen_header.h"
 #include "userfile/record_builder.h"
@@ -57,15 +58,6 @@ const std::string kMainMenu = Golden({
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("program_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   fs::path UserFile() const { return folder_ / "USERS.DAT"; }
   void WriteUserFile(std::size_t length) const {
     std::ofstream(UserFile(), std::ios::binary) << std::string(length, ' ');
@@ -74,7 +66,8 @@ class ProgramTest : public ::testing::Test {
   int Run() { return RunProgram(t_.console, UserFile()); }
   std::string Screen() const { return t_.console.screen().Render(); }
 
-  fs::path folder_;
+  testing::TempFolder temp_;
+  const fs::path& folder_ = temp_.path();
   TestConsole t_;
 };
 
@@ -114,7 +107,8 @@ TEST_F(ProgramTest, ValidFileShowsTheRecordCountThenTitleThenMenu) {
     std::size_t length;
     const char* count_line;
   };
-  const Case cases[] = {{300, "Records Available :  0 "}, {414 * 3 + 100, "Records Available :  3 "}};
+  const Case cases[] = {{300, "Records Available :  0 "},
+                        {414 * 3 + 100, "Records Available :  3 "}};
   for (const Case& c : cases) {
     WriteUserFile(c.length);
     TestConsole t;
@@ -130,13 +124,14 @@ TEST_F(ProgramTest, ValidFileShowsTheRecordCountThenTitleThenMenu) {
     ASSERT_GE(spy.shown.size(), 3u);
     EXPECT_EQ(spy.shown.front(), Golden({{12, At(27, "Valid 'USERS.DAT' file found...")},
                                          {14, At(28, c.count_line)}}));
-    const auto title = std::find(spy.shown.begin(), spy.shown.end(),
-                                 Golden({{5, At(27, kMakerLine)},
-                                         {6, At(27, kCopyrightLine)},
-                                         {8, At(27, "THE GAP(R) BBS ROLLBOOKMANAGER")},
-                                         {9, At(39, "v1.0c")},
-                                         {11, At(18, "A GAP(R) BBS SysOp's User Data Report Generator")},
-                                         {14, At(27, "The Replacement For DELVOREX")}}));
+    const auto title =
+        std::find(spy.shown.begin(), spy.shown.end(),
+                  Golden({{5, At(27, kMakerLine)},
+                          {6, At(27, kCopyrightLine)},
+                          {8, At(27, "THE GAP(R) BBS ROLLBOOKMANAGER")},
+                          {9, At(39, "v1.0c")},
+                          {11, At(18, "A GAP(R) BBS SysOp's User Data Report Generator")},
+                          {14, At(27, "The Replacement For DELVOREX")}}));
     EXPECT_NE(title, spy.shown.end());
     EXPECT_EQ(spy.shown.back(), kMainMenu) << "input ends at the main menu prompt";
   }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/testing/temp_folder.h"
 #include "userfile/record_builder.h"
 #include "userfile/user_file_reader.h"
 
@@ -26,13 +27,6 @@ constexpr std::int64_t kRecordSize = static_cast<std::int64_t>(UserRecord::kSize
 
 class UserFileLargeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = fs::temp_directory_path() / "rollbook-large-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   fs::path File() const { return folder_ / "USERS.DAT"; }
 
   // A file of `length` bytes whose unwritten stretches take no disk space.
@@ -53,7 +47,8 @@ class UserFileLargeTest : public ::testing::Test {
     ::close(fd);
   }
 
-  fs::path folder_;
+  testing::TempFolder temp_;
+  const fs::path& folder_ = temp_.path();
 };
 
 // Record `n` of a numbered file: its number in TimesOn and in its last name.

@@ -5,12 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "console/failure.h"
+#include "console/testing/temp_folder.h"
 #include "userfile/record_builder.h"
 
 namespace rollbook {
@@ -20,21 +21,8 @@ namespace fs = std::filesystem;
 
 class UserFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("userfile_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
-  }
   fs::path File() const { return folder_ / "USERS.DAT"; }
-  void Write(const std::string& bytes) const {
-    std::ofstream(File(), std::ios::binary) << bytes;
-  }
+  void Write(const std::string& bytes) const { std::ofstream(File(), std::ios::binary) << bytes; }
   std::string Read() const {
     std::ifstream in(File(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -50,7 +38,8 @@ class UserFileTest : public ::testing::Test {
     return names;
   }
 
-  fs::path folder_;
+  testing::TempFolder temp_;
+  const fs::path& folder_ = temp_.path();
 };
 
 std::string Named(int n) {
