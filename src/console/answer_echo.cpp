@@ -32,8 +32,8 @@ AnswerEcho::Cell AnswerEcho::CellOf(std::size_t index) const {
 
 void AnswerEcho::MoveTo(std::size_t index) {
   const Cell cell = CellOf(index);
-  const bool wraps_there = cell.column == 1 && screen_.column() > Screen::kColumns &&
-                           screen_.row() == cell.row - 1;
+  const bool wraps_there =
+      cell.column == 1 && screen_.column() > Screen::kColumns && screen_.row() == cell.row - 1;
   if ((screen_.row() == cell.row && screen_.column() == cell.column) || wraps_there) return;
   screen_.Locate(std::clamp(cell.row, 1, Screen::kRows), cell.column);
 }

@@ -19,24 +19,37 @@ constexpr milliseconds kStopSettleTime{250};
 // The scan codes that InKey reports for the extended keys.
 std::uint8_t ScanCode(const Key& key) {
   switch (key.code) {
-    case KeyCode::kHome: return 71;
-    case KeyCode::kLeft: return 75;
-    case KeyCode::kRight: return 77;
-    case KeyCode::kEnd: return 79;
-    case KeyCode::kInsert: return 82;
-    case KeyCode::kDelete: return 83;
-    default: return key.byte;
+    case KeyCode::kHome:
+      return 71;
+    case KeyCode::kLeft:
+      return 75;
+    case KeyCode::kRight:
+      return 77;
+    case KeyCode::kEnd:
+      return 79;
+    case KeyCode::kInsert:
+      return 82;
+    case KeyCode::kDelete:
+      return 83;
+    default:
+      return key.byte;
   }
 }
 
 std::string KeyText(const Key& key) {
   switch (key.code) {
-    case KeyCode::kCharacter: return std::string(1, static_cast<char>(key.byte));
-    case KeyCode::kEnter: return "\r";
-    case KeyCode::kBackspace: return "\b";
-    case KeyCode::kEscape: return "\x1b";
-    case KeyCode::kBreak: return "\x03";
-    default: return std::string{'\0', static_cast<char>(ScanCode(key))};
+    case KeyCode::kCharacter:
+      return std::string(1, static_cast<char>(key.byte));
+    case KeyCode::kEnter:
+      return "\r";
+    case KeyCode::kBackspace:
+      return "\b";
+    case KeyCode::kEscape:
+      return "\x1b";
+    case KeyCode::kBreak:
+      return "\x03";
+    default:
+      return std::string{'\0', static_cast<char>(ScanCode(key))};
   }
 }
 

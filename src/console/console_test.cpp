@@ -181,8 +181,8 @@ TEST(FatalStop, StopLineKeyPromptAndPrinterClosed) {
   EXPECT_EQ(RunUntilEnd([&] { t.console.FatalStop(failure); }), EndReason::kNormal);
   const Screen& screen = t.console.screen();
   EXPECT_EQ(screen.RowText(1), "");
-  EXPECT_EQ(screen.RowText(2), "Device timeout in module ROLMAN   at address " +
-                                   failure.location().Text());
+  EXPECT_EQ(screen.RowText(2),
+            "Device timeout in module ROLMAN   at address " + failure.location().Text());
   EXPECT_EQ(screen.RowText(3), "");
   EXPECT_EQ(screen.RowText(4), "Hit any key to return to system");
   EXPECT_EQ(screen.row(), 5);

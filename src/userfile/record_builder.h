@@ -15,9 +15,7 @@ class RecordBuilder {
  public:
   RecordBuilder& FirstName(std::string_view text) { return Text(UserRecord::kFirstName, text); }
   RecordBuilder& LastName(std::string_view text) { return Text(UserRecord::kLastName, text); }
-  RecordBuilder& PhoneNumber(std::string_view text) {
-    return Text(UserRecord::kPhoneNumber, text);
-  }
+  RecordBuilder& PhoneNumber(std::string_view text) { return Text(UserRecord::kPhoneNumber, text); }
   RecordBuilder& StreetAddress(std::string_view text) {
     return Text(UserRecord::kStreetAddress, text);
   }

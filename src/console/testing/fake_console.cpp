@@ -67,7 +67,8 @@ class MemoryPrinter::Device : public PrinterDevice {
   void Write(std::string_view bytes) override {
     ++printer_.writes_;
     if (printer_.failure_at_) {
-      const auto room = *printer_.failure_at_ - std::min(*printer_.failure_at_, printer_.bytes_.size());
+      const auto room =
+          *printer_.failure_at_ - std::min(*printer_.failure_at_, printer_.bytes_.size());
       if (bytes.size() > room) {
         printer_.bytes_.append(bytes.substr(0, room));
         throw Failure(printer_.write_failure_);
