@@ -9,6 +9,7 @@
 
 #include "screens/main_menu.h"
 #include "screens/screen_header.h"
+#include "session_steps.h"
 #include "userfile/record_builder.h"
 #include "vterm_harness.h"
 
@@ -16,17 +17,17 @@ namespace rollbook {
 namespace {
 
 using std::chrono::milliseconds;
+using testing::At;
+using testing::ExpectExit;
+using testing::ExpectTerminalRestored;
 using testing::Framed;
+using testing::PressKeysUntilExit;
 using testing::ProgramExit;
+using testing::ToMainMenu;
 using testing::VtermSession;
 
 constexpr std::string_view kTooSmallNotice =
     "Please make this terminal at least 80 columns by 24 rows";
-
-// `text` standing at `column` of an otherwise empty row.
-std::string At(int column, std::string_view text) {
-  return std::string(static_cast<std::size_t>(column - 1), ' ') + std::string(text);
-}
 
 std::string ThreeMembers() {
   return UserFileBytes({
@@ -60,45 +61,6 @@ std::string Joined(const std::vector<std::string>& rows, std::size_t count) {
   std::string text;
   for (std::size_t row = 0; row < count; ++row) text += rows[row] + '\n';
   return text;
-}
-
-// Gets past the start-up message and the title with a key in each pause: the first key stays
-// in the type-ahead through the title pause, which only a key pressed during it cuts short;
-// the menu prompt then takes both as empty answers and draws the menu again.
-void ToMainMenu(VtermSession& session) {
-  ASSERT_TRUE(session.WaitForText("Valid 'USERS.DAT' file found...")) << Framed(session.Text());
-  session.SendKeys("\r");
-  ASSERT_TRUE(session.WaitForText("The Replacement For DELVOREX")) << Framed(session.Text());
-  session.SendKeys("\r");
-  ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 >"))) << Framed(session.Text());
-  session.Settle();
-}
-
-// Presses a key until the program ends: the stop's key prompt lets in, then throws away, the
-// keys typed in its first moments.
-std::optional<ProgramExit> PressKeysUntilExit(VtermSession& session) {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    session.SendKeys("x");
-    if (auto end = session.WaitForExit(milliseconds(500))) return end;
-  }
-  return std::nullopt;
-}
-
-void ExpectTerminalRestored(const VtermSession& session) {
-  const termios now = session.Modes();
-  const termios& before = session.initial_modes();
-  for (const tcflag_t flag : {ICANON, ECHO, ISIG}) {
-    EXPECT_EQ(now.c_lflag & flag, before.c_lflag & flag) << "local mode flag " << flag;
-  }
-  EXPECT_EQ(now.c_oflag & OPOST, before.c_oflag & OPOST);
-  EXPECT_EQ(now.c_iflag & ICRNL, before.c_iflag & ICRNL);
-  EXPECT_FALSE(session.alternate_screen()) << "still on the alternate screen";
-}
-
-void ExpectExit(const std::optional<ProgramExit>& end, int code) {
-  ASSERT_TRUE(end.has_value()) << "the program did not end";
-  EXPECT_TRUE(end->exited) << "killed by signal " << end->signal;
-  EXPECT_EQ(end->code, code);
 }
 
 TEST(EndToEndTest, MissingUserFileEndsTheProgramAndLeavesAnEmptyFile) {

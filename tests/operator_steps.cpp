@@ -20,24 +20,9 @@ std::regex DateLine() {
   return std::regex("Report Date (\\d\\d-\\d\\d-\\d{4}) at \\d\\d:\\d\\d:\\d\\d\r\n");
 }
 
-void ExpectTerminalRestored(const VtermSession& session) {
-  const termios now = session.Modes();
-  const termios& before = session.initial_modes();
-  for (const tcflag_t flag : {ICANON, ECHO, ISIG}) {
-    EXPECT_EQ(now.c_lflag & flag, before.c_lflag & flag) << "local mode flag " << flag;
-  }
-  EXPECT_EQ(now.c_oflag & OPOST, before.c_oflag & OPOST);
-  EXPECT_EQ(now.c_iflag & ICRNL, before.c_iflag & ICRNL);
-  EXPECT_FALSE(session.alternate_screen()) << "still on the alternate screen";
-}
-
 }  // namespace
 
 Environment PrinterToFile() { return {{"ROLLBOOK_PRINTER", kPrinterFile}}; }
-
-std::string At(int column, std::string_view text) {
-  return std::string(static_cast<std::size_t>(column - 1), ' ') + std::string(text);
-}
 
 std::vector<std::string> ScreenRows(bool header) {
   std::vector<std::string> rows(kRows + 1);  // from 1; rows[0] stays unused
@@ -85,26 +70,12 @@ void AwaitRow(VtermSession& session, int row, std::string_view text) {
   session.Settle();
 }
 
-// The first key stays in the type-ahead through the title pause, which only a key pressed
-// during it cuts short; the menu prompt then takes both as empty answers and draws the menu
-// again.
-void ToMainMenu(VtermSession& session) {
-  ASSERT_TRUE(session.WaitForText("Valid 'USERS.DAT' file found...")) << Framed(session.Text());
-  session.SendKeys("\r");
-  ASSERT_TRUE(session.WaitForText("The Replacement For DELVOREX")) << Framed(session.Text());
-  session.SendKeys("\r");
-  AwaitRow(session, 21, At(25, "Choose 1-7 >"));
-}
-
 void QuitFromMainMenu(VtermSession& session) {
   AwaitRow(session, 21, At(25, "Choose 1-7 >"));
   session.SendKeys("7\r");
   AwaitRow(session, 12, At(30, "Thanks for using Ardolin!"));
   session.SendKeys(" ");
-  const std::optional<ProgramExit> end = session.WaitForExit();
-  ASSERT_TRUE(end.has_value()) << "the program did not end" << Framed(session.Text());
-  EXPECT_TRUE(end->exited) << "killed by signal " << end->signal;
-  EXPECT_EQ(end->code, 0);
+  ExpectExit(session.WaitForExit(), 0);
   ExpectTerminalRestored(session);
 }
 

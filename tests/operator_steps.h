@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "session_steps.h"
 #include "vterm_harness.h"
 
 namespace rollbook::testing {
@@ -15,9 +16,6 @@ inline constexpr const char* kPrinterFile = "printer.out";
 
 // The environment of a program that prints to kPrinterFile.
 Environment PrinterToFile();
-
-// `text` standing at `column` of an otherwise empty row.
-std::string At(int column, std::string_view text);
 
 // The 25 rows of a screen: the header block of the menus and prompt screens (rows 2 to 6)
 // when `header` is set, every other row empty until set.
@@ -32,9 +30,6 @@ std::vector<std::string> ReportMenuRows();
 // (fatally) if it never did.
 void AwaitRow(VtermSession& session, int row, std::string_view text);
 
-// Gets past the start-up message and the title, each pause cut short by a key, to the main
-// menu prompt.
-void ToMainMenu(VtermSession& session);
 // Chooses 7 at the main menu and cuts the farewell short; the program must end with status 0
 // and leave the terminal as it found it.
 void QuitFromMainMenu(VtermSession& session);

@@ -34,10 +34,6 @@ std::string MemberName(int number) {
 
 }  // namespace
 
-std::string At(int column, std::string_view text) {
-  return std::string(static_cast<std::size_t>(column - 1), ' ') + std::string(text);
-}
-
 std::string NumberedMembers(int count) {
   std::vector<RecordBuilder> records;
   for (int number = 1; number <= count; ++number) {
@@ -57,15 +53,6 @@ std::string NumberedMemberLine(int number) {
   };
   return padded(MemberName(number), 16) + padded("ANN", 16) + padded("DULUTH", 26) +
          padded("218-555-0100", 16);
-}
-
-void ToMainMenu(VtermSession& session) {
-  ASSERT_TRUE(session.WaitForText("Valid 'USERS.DAT' file found...")) << Framed(session.Text());
-  session.SendKeys("\r");
-  ASSERT_TRUE(session.WaitForText("The Replacement For DELVOREX")) << Framed(session.Text());
-  session.SendKeys("\r");
-  ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 >"))) << Framed(session.Text());
-  session.Settle();
 }
 
 void StartCompleteList(VtermSession& session, std::string_view start_key) {
@@ -95,32 +82,6 @@ void ExpectStopScreen(VtermSession& session, std::string_view message) {
   EXPECT_TRUE(std::regex_match(session.Row(key_row - 2), stop_line))
       << "wanted " << message << Framed(session.Text());
   EXPECT_EQ(session.Row(key_row - 1), "") << Framed(session.Text());
-}
-
-std::optional<ProgramExit> PressKeysUntilExit(VtermSession& session) {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    session.SendKeys("x");
-    if (auto end = session.WaitForExit(milliseconds(500))) return end;
-  }
-  return std::nullopt;
-}
-
-void ExpectExit(const std::optional<ProgramExit>& end, int code) {
-  ASSERT_TRUE(end.has_value()) << "the program did not end";
-  EXPECT_TRUE(end->exited) << "killed by signal " << end->signal;
-  EXPECT_EQ(end->code, code);
-}
-
-void ExpectTerminalRestored(const VtermSession& session) {
-  const termios now = session.Modes();
-  const termios& before = session.initial_modes();
-  EXPECT_EQ(now.c_lflag, before.c_lflag);
-  EXPECT_EQ(now.c_iflag, before.c_iflag);
-  EXPECT_EQ(now.c_oflag, before.c_oflag);
-  EXPECT_EQ(now.c_cflag, before.c_cflag);
-  EXPECT_EQ(now.c_cc[VMIN], before.c_cc[VMIN]);
-  EXPECT_EQ(now.c_cc[VTIME], before.c_cc[VTIME]);
-  EXPECT_FALSE(session.alternate_screen()) << "still on the alternate screen";
 }
 
 std::vector<std::string> OpenFiles(pid_t process) {

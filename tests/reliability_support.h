@@ -10,22 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "session_steps.h"
 #include "vterm_harness.h"
 
 // What the tests of failures, signals and heavy typing check after every end of the program.
 
 namespace rollbook::testing {
 
-// `text` standing at `column` of an otherwise empty row.
-std::string At(int column, std::string_view text);
-
 // `count` members with numbered names (last name "MEMBER00001" and so on), in that order.
 std::string NumberedMembers(int count);
 // The complete list's printer line of member `number` of NumberedMembers, without its CR LF.
 std::string NumberedMemberLine(int number);
 
-// Start-up message and title, each cut short with a key, to the main menu prompt.
-void ToMainMenu(VtermSession& session);
 // From the main menu to the complete list report, past its notice: the report prints once
 // `start_key` is pressed (empty: leaves the report waiting at the key prompt).
 void StartCompleteList(VtermSession& session, std::string_view start_key = "\r");
@@ -33,12 +29,6 @@ void StartCompleteList(VtermSession& session, std::string_view start_key = "\r")
 // The screen of a stop: `message` in the stop line ("... in module ROLMAN   at address
 // XXXX:XXXX"), an empty row under it and the key prompt under that. Waits for it first.
 void ExpectStopScreen(VtermSession& session, std::string_view message);
-// Presses a key until the program ends: the stop's key prompt lets in, then throws away, the
-// keys typed in its first moments.
-std::optional<ProgramExit> PressKeysUntilExit(VtermSession& session);
-void ExpectExit(const std::optional<ProgramExit>& end, int code);
-// Terminal modes as they were before the program started, and the normal screen.
-void ExpectTerminalRestored(const VtermSession& session);
 
 // The paths of the files a running process holds open.
 std::vector<std::string> OpenFiles(pid_t process);

@@ -9,13 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "session_steps.h"
 #include "userfile/record_builder.h"
 #include "vterm_harness.h"
 
 namespace rollbook {
 namespace {
 
+using testing::At;
 using testing::Framed;
+using testing::ToMainMenu;
 using testing::VtermSession;
 
 constexpr int kRows = 25;
@@ -69,19 +72,6 @@ Drawn Measure(VtermSession& session, std::string_view keys, std::string_view tex
   EXPECT_TRUE(session.WaitForText(text)) << Framed(session.Text());
   session.Settle();
   return {session.bytes_received() - bytes_before, ChangedCells(before, Cells(session))};
-}
-
-std::string At(int column, std::string_view text) {
-  return std::string(static_cast<std::size_t>(column - 1), ' ') + std::string(text);
-}
-
-void ToMainMenu(VtermSession& session) {
-  ASSERT_TRUE(session.WaitForText("Valid 'USERS.DAT' file found...")) << Framed(session.Text());
-  session.SendKeys("\r");
-  ASSERT_TRUE(session.WaitForText("The Replacement For DELVOREX")) << Framed(session.Text());
-  session.SendKeys("\r");
-  ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 >"))) << Framed(session.Text());
-  session.Settle();
 }
 
 TEST(TerminalOutputTest, MenusCostLittleMoreThanTheirTextAndAKeyOnlyItsEcho) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vterm_harness.h"
+
+// The steps and checks every end-to-end test of the program shares.
+
+namespace rollbook::testing {
+
+// `text` standing at `column` of an otherwise empty row.
+std::string At(int column, std::string_view text);
+
+// Start-up message and title, each cut short with a key, to the main menu prompt. The first
+// key stays in the type-ahead through the title pause, which only a key pressed during it cuts
+// short; the menu prompt then takes both as empty answers and draws the menu again.
+void ToMainMenu(VtermSession& session);
+
+// Presses a key until the program ends: the stop's key prompt lets in, then throws away, the
+// keys typed in its first moments.
+std::optional<ProgramExit> PressKeysUntilExit(VtermSession& session);
+
+// The program ended by itself with this status.
+void ExpectExit(const std::optional<ProgramExit>& end, int code);
+
+// Terminal modes as they were before the program started, and the normal screen.
+void ExpectTerminalRestored(const VtermSession& session);
+
+}  // namespace rollbook::testing
