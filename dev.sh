@@ -21,6 +21,9 @@ readonly PACKAGES=(
 # The fuzz build (clang++ and its libFuzzer runtime): installed when running as root, and
 # otherwise only used when present.
 readonly FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The CUPS spooler, for the test that prints raw jobs through a private scheduler: installed
+# when running as root; without it that test skips.
+readonly SPOOLER_PACKAGES=(cups-daemon cups-client cups)
 # GNU time, for the peak memory of the benchmark: installed when running as root.
 readonly BENCH_PACKAGES=(time)
 readonly BENCH_DIR="$ROOT/build/bench-data"
@@ -54,6 +57,7 @@ install_packages() {
   mapfile -t missing < <(missing_packages "${PACKAGES[@]}")
   if ((EUID == 0)); then
     mapfile -t -O "${#missing[@]}" missing < <(missing_packages "${FUZZ_PACKAGES[@]}")
+    mapfile -t -O "${#missing[@]}" missing < <(missing_packages "${SPOOLER_PACKAGES[@]}")
     mapfile -t -O "${#missing[@]}" missing < <(missing_packages "${BENCH_PACKAGES[@]}")
   fi
   if ((${#missing[@]} == 0)); then
