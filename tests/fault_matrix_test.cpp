@@ -9,6 +9,7 @@
 // "Illegal function call" (a cursor position out of range) is tested through the console
 // itself, since no screen of the program asks for one.
 #include <fcntl.h>
+#include <grp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -166,10 +167,16 @@ std::optional<Launch> AsUnprivilegedUser(std::function<void(const fs::path&)> pr
     prepare(directory);
   };
   if (::geteuid() != 0) return launch;
-  // Root in a container may not be allowed to become someone else.
+  // Root in a container may not be allowed to become someone else, and a build in a folder
+  // only root may enter (a checkout in /root) leaves that user no program to start: the
+  // program is built beside this test, so this test's own file stands for it.
+  const fs::path built_here = fs::read_symlink("/proc/self/exe");
   const pid_t child = ::fork();
-  if (child == 0)
-    _exit(::setgid(kUnprivilegedGroup) == 0 && ::setuid(kUnprivilegedUser) == 0 ? 0 : 1);
+  if (child == 0) {
+    const bool switched = ::setgroups(0, nullptr) == 0 && ::setgid(kUnprivilegedGroup) == 0 &&
+                          ::setuid(kUnprivilegedUser) == 0;
+    _exit(switched && ::access(built_here.c_str(), X_OK) == 0 ? 0 : 1);
+  }
   int status = 0;
   ::waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
@@ -212,7 +219,9 @@ TEST_F(FaultMatrixTest, UserFileThatCannotBeReadStopsAtTheStart) {
     std::optional<Launch> launch;
     if (c.unprivileged) {
       launch = AsUnprivilegedUser(c.prepare);
-      if (!launch) GTEST_SKIP() << "cannot run the program as an unprivileged user";
+      if (!launch)
+        GTEST_SKIP() << "cannot run the program as an unprivileged user (no user switch allowed,"
+                        " or the build is in a folder only root may enter)";
     } else {
       launch.emplace();
       launch->prepare = c.prepare;
