@@ -214,14 +214,16 @@ TEST_F(FaultMatrixTest, UserFileThatCannotBeReadStopsAtTheStart) {
       {"a link to a file that does not exist", std::nullopt, dangling_link, false,
        "Path/File access error"},
   };
+  std::vector<std::string> not_run;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<Launch> launch;
     if (c.unprivileged) {
       launch = AsUnprivilegedUser(c.prepare);
-      if (!launch)
-        GTEST_SKIP() << "cannot run the program as an unprivileged user (no user switch allowed,"
-                        " or the build is in a folder only root may enter)";
+      if (!launch) {
+        not_run.push_back(c.name);
+        continue;
+      }
     } else {
       launch.emplace();
       launch->prepare = c.prepare;
@@ -236,6 +238,13 @@ TEST_F(FaultMatrixTest, UserFileThatCannotBeReadStopsAtTheStart) {
       EXPECT_EQ(fs::read_symlink(session.directory() / "USERS.DAT"),
                 session.directory() / "elsewhere" / "USERS.DAT");
     }
+  }
+  if (!not_run.empty()) {
+    std::string names;
+    for (const std::string& name : not_run) names += "\n  " + name;
+    GTEST_SKIP() << "cannot run the program as an unprivileged user (no user switch allowed, or "
+                    "the build is in a folder only root may enter); not run:"
+                 << names;
   }
 }
 
