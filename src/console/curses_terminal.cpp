@@ -105,7 +105,8 @@ void CursesTerminal::Paint(bool force) {
       // A typed key changes one row: only changed rows are converted and handed to curses.
       if (!every_row && cells == painted_.Row(first_row + row)) continue;
       for (int column = 0; column < Screen::kColumns; ++column) {
-        const wchar_t glyph[2] = {charset_.Glyph(static_cast<std::uint8_t>(cells[column])), 0};
+        const wchar_t glyph[2] = {
+            charset_.Glyph(static_cast<std::uint8_t>(cells[static_cast<std::size_t>(column)])), 0};
         setcchar(&line[static_cast<std::size_t>(column)], glyph, A_NORMAL, 0, nullptr);
       }
       mvadd_wchnstr(row, 0, line.data(), Screen::kColumns);

@@ -113,7 +113,8 @@ CrashGuard::CrashGuard(int fd, const termios& saved, std::string_view reset) {
   g_crash_restore.reset_length = std::min(reset.size(), g_crash_restore.reset.size());
   std::memcpy(g_crash_restore.reset.data(), reset.data(), g_crash_restore.reset_length);
   g_crash_armed.store(true);
-  for (const int signal : kCrashes) Install(signal, RestoreOnCrash, SA_RESETHAND | SA_NODEFER);
+  for (const int signal : kCrashes)
+    Install(signal, RestoreOnCrash, static_cast<int>(SA_RESETHAND | SA_NODEFER));
 }
 
 CrashGuard::~CrashGuard() {
