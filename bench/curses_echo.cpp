@@ -11,9 +11,9 @@
 #include <ctime>
 
 #include "console/console.h"
-#include "console/terminal.h"
-#include "console/testing/fake_console.h"
 #include "key_echo.h"
+#include "terminal/terminal_session.h"
+#include "test_support/fake_console.h"
 
 namespace rollbook::bench {
 
@@ -32,8 +32,8 @@ double ProcessCpuSeconds() {
   double per_key = -1;
   {
     const auto terminal = TerminalSession::Start();
-    testing::FakeClock clock;
-    testing::MemoryPrinter printer;
+    test_support::FakeClock clock;
+    test_support::MemoryPrinter printer;
     KeyStream stream(keys);
     Console console(terminal->display(), stream, clock, printer, true);
     console.ClearScreen();

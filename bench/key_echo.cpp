@@ -1,7 +1,7 @@
 #include "key_echo.h"
 
 #include "console/console.h"
-#include "console/testing/fake_console.h"
+#include "test_support/fake_console.h"
 
 namespace rollbook::bench {
 
@@ -24,8 +24,8 @@ class NotingDisplay : public Display {
 }  // namespace
 
 std::int64_t TypeAtPrompt(int keys) {
-  testing::FakeClock clock;
-  testing::MemoryPrinter printer;
+  test_support::FakeClock clock;
+  test_support::MemoryPrinter printer;
   KeyStream stream(keys);
   NotingDisplay display;
   Console console(display, stream, clock, printer, true);

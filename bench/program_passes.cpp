@@ -5,20 +5,20 @@
 #include <stdexcept>
 
 #include "console/console.h"
-#include "console/printer_destination.h"
-#include "console/testing/fake_console.h"
 #include "labels/label_run.h"
-#include "labels/run_state.h"
+#include "printer/printer_destination.h"
 #include "reports/report_run.h"
 #include "reports/report_table.h"
+#include "screen_parts/run_state.h"
+#include "test_support/fake_console.h"
 
 namespace rollbook::bench {
 
 namespace {
 
-using testing::FakeClock;
-using testing::NoDisplay;
-using testing::ScriptedKeys;
+using test_support::FakeClock;
+using test_support::NoDisplay;
+using test_support::ScriptedKeys;
 
 constexpr std::string_view kCompleteListAnswers[] = {"1"};
 // Every sample member has logged on at least once but a few.

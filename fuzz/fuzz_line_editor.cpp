@@ -13,14 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/failure.h"
 #include "console/answer_echo.h"
 #include "console/console.h"
-#include "console/failure.h"
 #include "console/key.h"
-#include "console/key_decoder.h"
 #include "console/line_editor.h"
 #include "console/screen.h"
-#include "console/testing/fake_console.h"
+#include "terminal/key_decoder.h"
+#include "test_support/fake_console.h"
 
 namespace rollbook {
 namespace {
@@ -101,9 +101,9 @@ class CheckingDisplay : public Display {
 // ran out, or a break stop); nothing else may leave the console.
 void PromptFlow(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
-  testing::FakeClock clock;
-  testing::ScriptedKeys keys(clock);
-  testing::MemoryPrinter printer;
+  test_support::FakeClock clock;
+  test_support::ScriptedKeys keys(clock);
+  test_support::MemoryPrinter printer;
   CheckingDisplay display;
   const bool interactive = (bytes[0] & 1) != 0;
   Console console(display, keys, clock, printer, interactive);

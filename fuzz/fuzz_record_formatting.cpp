@@ -18,11 +18,11 @@
 
 #include "console/print_model.h"
 #include "console/printer_channel.h"
-#include "console/testing/fake_console.h"
 #include "labels/label_run.h"
-#include "labels/run_state.h"
 #include "reports/report_run.h"
 #include "reports/report_table.h"
+#include "screen_parts/run_state.h"
+#include "test_support/fake_console.h"
 #include "userfile/user_file_reader.h"
 #include "userfile/user_record.h"
 
@@ -76,7 +76,7 @@ void CheckPrinterBytes(std::string_view bytes) {
 // A printer channel whose column is looked at after every byte and line end.
 class CheckedPrinter : public PrintChannel {
  public:
-  explicit CheckedPrinter(testing::MemoryPrinter& memory) : channel_(memory) {}
+  explicit CheckedPrinter(test_support::MemoryPrinter& memory) : channel_(memory) {}
   int CharactersOnLine() const override { return channel_.CharactersOnLine(); }
   void Put(std::uint8_t byte) override {
     channel_.Put(byte);
@@ -116,7 +116,7 @@ void CheckLabel(const UserRecord& record) {
       std::string(record.City().substr(0, 14)) + ' ' + std::string(record.State().substr(0, 8)) +
           ' ' + std::string(record.ZipCode().substr(0, 5)),
   };
-  testing::MemoryPrinter memory;
+  test_support::MemoryPrinter memory;
   CheckedPrinter printer(memory);
   for (std::size_t line = 0; line < label.size(); ++line) {
     Check(label[line].size() == kLabelWidths[line]);
@@ -130,13 +130,13 @@ void CheckLabel(const UserRecord& record) {
 // The member line of `report` for one record, printed through the console and, item by item
 // from the table, straight through a checked printer channel: the bytes must agree.
 std::string CheckMemberLine(const ReportDefinition& report, const UserRecord& record) {
-  testing::TestConsole test;
+  test_support::TestConsole test;
   MemberLine(test.console, report.member_line, record);
   const std::string& bytes = test.printer.bytes();
   CheckPrinterBytes(bytes);
   Check(bytes.ends_with("\r\n"));
 
-  testing::MemoryPrinter memory;
+  test_support::MemoryPrinter memory;
   CheckedPrinter printer(memory);
   for (std::size_t at = 0; at < report.member_line.size(); ++at) {
     const LineItem& item = report.member_line[at];
@@ -160,7 +160,7 @@ std::string CheckMemberLine(const ReportDefinition& report, const UserRecord& re
 
 // Answers that let a report run print: the widest range, the lowest minimum, and for a text
 // search the key of the first record (quoted, so that blanks and commas stay in it).
-void ScriptCriterion(testing::ScriptedKeys& keys, const ReportDefinition& report,
+void ScriptCriterion(test_support::ScriptedKeys& keys, const ReportDefinition& report,
                      const std::vector<UserRecord>& records) {
   switch (report.kind) {
     case CriterionKind::kConfirm:
@@ -187,7 +187,7 @@ void ScriptCriterion(testing::ScriptedKeys& keys, const ReportDefinition& report
 
 void CheckReportRun(const fs::path& file, const ReportDefinition& report,
                     const std::vector<UserRecord>& records, std::string_view member_lines) {
-  testing::TestConsole test;
+  test_support::TestConsole test;
   ScriptCriterion(test.keys, report, records);
   ReportRun(test.console, file, report);
   const std::string& bytes = test.printer.bytes();
@@ -198,7 +198,7 @@ void CheckReportRun(const fs::path& file, const ReportDefinition& report,
 
 // The label run over every security level: each label is its three lines and the default gap.
 void CheckLabelRun(const fs::path& file, const std::vector<UserRecord>& records) {
-  testing::TestConsole test;
+  test_support::TestConsole test;
   test.keys.Answer("-32768").Answer("32767");
   RunState state;
   SecurityLabels(test.console, file, state);

@@ -4,10 +4,10 @@
 
 #include "console/clock.h"
 #include "console/console.h"
-#include "console/printer_destination.h"
-#include "console/signals.h"
-#include "console/terminal.h"
+#include "printer/printer_destination.h"
 #include "screens/program.h"
+#include "terminal/signals.h"
+#include "terminal/terminal_session.h"
 #include "userfile/user_file_reader.h"
 
 int main() {

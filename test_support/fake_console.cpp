@@ -1,10 +1,10 @@
-#include "console/testing/fake_console.h"
+#include "test_support/fake_console.h"
 
 #include <cstdio>
 
-#include "console/failure.h"
+#include "base/failure.h"
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 using std::chrono::milliseconds;
 
@@ -116,4 +116,4 @@ std::string Escaped(std::string_view bytes) {
   return text;
 }
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

@@ -15,7 +15,7 @@
 #include "console/key_source.h"
 #include "console/printer_channel.h"
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 // A clock that moves only when told to (or when scripted keys are waited for).
 class FakeClock : public Clock {
@@ -110,4 +110,4 @@ struct TestConsole {
 // Control bytes shown as escapes, for readable failure messages of printer bytes.
 std::string Escaped(std::string_view bytes);
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/testing/temp_folder.h"
-#include "screens/screen_header.h"
+#include "screen_parts/screen_header.h"
+#include "test_support/temp_folder.h"
 #include "userfile/record_builder.h"
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 // A printer line as the printer receives it.
 inline std::string PrinterBytes(std::string_view line) { return std::string(line) + "\r\n"; }
@@ -59,4 +59,4 @@ inline std::vector<ScreenRow> UnderHeader(std::vector<ScreenRow> rows) {
   return all;
 }
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

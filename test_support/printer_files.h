@@ -5,10 +5,10 @@
 #include <iterator>
 #include <string>
 
-#include "console/failure.h"
-#include "console/testing/temp_folder.h"
+#include "base/failure.h"
+#include "test_support/temp_folder.h"
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 inline std::string FileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -30,4 +30,4 @@ std::string FailureOf(Action&& action) {
   return "";
 }
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

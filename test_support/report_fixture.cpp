@@ -1,4 +1,4 @@
-#include "reports/report_fixture.h"
+#include "test_support/report_fixture.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 std::string Field(std::string_view text, std::size_t width, char fill) {
   std::string field(text.substr(0, width));
@@ -126,4 +126,4 @@ std::string Diff(std::string_view expected, std::string_view actual) {
   return out.str();
 }
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

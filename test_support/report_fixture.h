@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console/testing/fake_console.h"
-#include "console/testing/temp_folder.h"
 #include "reports/report_table.h"
+#include "test_support/fake_console.h"
+#include "test_support/temp_folder.h"
 #include "userfile/record_builder.h"
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 // One member of the test user file. The text fields hold the exact bytes of the record, at
 // their full width, so that an expected printer line is the plain concatenation of them.
@@ -67,4 +67,4 @@ void AnswerReport(ScriptedKeys& keys, const std::vector<std::string_view>& answe
 // A readable comparison of printer bytes.
 std::string Diff(std::string_view expected, std::string_view actual);
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

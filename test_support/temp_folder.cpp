@@ -1,11 +1,11 @@
-#include "console/testing/temp_folder.h"
+#include "test_support/temp_folder.h"
 
 #include <stdlib.h>
 
 #include <fstream>
 #include <stdexcept>
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 namespace fs = std::filesystem;
 
@@ -27,4 +27,4 @@ TempUserFile::TempUserFile(std::string_view bytes) : path_(folder_.path() / "USE
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

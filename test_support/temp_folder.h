@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 // A fresh folder of the test's own, removed with everything in it when the test is done.
 class TempFolder {
@@ -34,4 +34,4 @@ class TempUserFile {
   std::filesystem::path path_;
 };
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

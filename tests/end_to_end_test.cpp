@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "screen_parts/screen_header.h"
 #include "screens/main_menu.h"
-#include "screens/screen_header.h"
 #include "session_steps.h"
 #include "userfile/record_builder.h"
 #include "vterm_harness.h"
@@ -17,14 +17,14 @@ namespace rollbook {
 namespace {
 
 using std::chrono::milliseconds;
-using testing::At;
-using testing::ExpectExit;
-using testing::ExpectTerminalRestored;
-using testing::Framed;
-using testing::PressKeysUntilExit;
-using testing::ProgramExit;
-using testing::ToMainMenu;
-using testing::VtermSession;
+using test_support::At;
+using test_support::ExpectExit;
+using test_support::ExpectTerminalRestored;
+using test_support::Framed;
+using test_support::PressKeysUntilExit;
+using test_support::ProgramExit;
+using test_support::ToMainMenu;
+using test_support::VtermSession;
 
 constexpr std::string_view kTooSmallNotice =
     "Please make this terminal at least 80 columns by 24 rows";

@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/printer_destination.h"
-#include "console/testing/fake_console.h"
+#include "printer/printer_destination.h"
 #include "reliability_support.h"
 #include "screens/program.h"
+#include "test_support/fake_console.h"
 #include "userfile/record_builder.h"
 
 namespace rollbook {
@@ -36,7 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-using namespace testing;  // NOLINT: the harness and its checks
+using namespace test_support;  // NOLINT: the harness and its checks
 
 constexpr std::string_view kReportMenuPrompt = "Choose 1-13 >";
 

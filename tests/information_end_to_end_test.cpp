@@ -9,16 +9,16 @@
 namespace rollbook {
 namespace {
 
-using testing::At;
-using testing::AwaitRow;
-using testing::Framed;
-using testing::QuitFromMainMenu;
-using testing::ToMainMenu;
-using testing::VtermSession;
+using test_support::At;
+using test_support::AwaitRow;
+using test_support::Framed;
+using test_support::QuitFromMainMenu;
+using test_support::ToMainMenu;
+using test_support::VtermSession;
 
 TEST(InformationEndToEndTest, InstructionsStandAtTheirRowsAndTheKeyReturnsToTheMainMenu) {
   VtermSession session(25, 80, UserFileBytes({RecordBuilder().FirstName("ANNA")}), "xterm-256color",
-                       testing::PrinterToFile());
+                       test_support::PrinterToFile());
   ASSERT_NO_FATAL_FAILURE(ToMainMenu(session));
   session.SendKeys("3\r");
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 19, At(27, "< hit any key to continue >")));
@@ -54,7 +54,7 @@ TEST(InformationEndToEndTest, InstructionsStandAtTheirRowsAndTheKeyReturnsToTheM
   EXPECT_EQ(session.Row(21), At(25, "Choose 1-7 >")) << Framed(session.Text());
   EXPECT_EQ(session.Row(4), At(27, "Ardolin Software Development")) << Framed(session.Text());
   QuitFromMainMenu(session);
-  EXPECT_FALSE(testing::PrinterBytes(session).has_value()) << "nothing was printed";
+  EXPECT_FALSE(test_support::PrinterBytes(session).has_value()) << "nothing was printed";
 }
 
 }  // namespace

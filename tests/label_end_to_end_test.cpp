@@ -9,16 +9,16 @@
 namespace rollbook {
 namespace {
 
-using testing::At;
-using testing::AwaitRow;
-using testing::Framed;
-using testing::Joined;
-using testing::PrinterBytes;
-using testing::PrinterToFile;
-using testing::QuitFromMainMenu;
-using testing::ScreenRows;
-using testing::ToMainMenu;
-using testing::VtermSession;
+using test_support::At;
+using test_support::AwaitRow;
+using test_support::Framed;
+using test_support::Joined;
+using test_support::PrinterBytes;
+using test_support::PrinterToFile;
+using test_support::QuitFromMainMenu;
+using test_support::ScreenRows;
+using test_support::ToMainMenu;
+using test_support::VtermSession;
 
 constexpr std::string_view kSpacingPrompt = "Space between labels (max 6) < enter = 3 >";
 constexpr std::string_view kMinimumPrompt = "Minimum Security Level to Include (0 to abort) >";

@@ -7,9 +7,9 @@
 #include <iterator>
 #include <regex>
 
-#include "screens/screen_header.h"
+#include "screen_parts/screen_header.h"
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::vector<std::string> ReportDates(std::string_view bytes) {
   return dates;
 }
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

@@ -9,7 +9,7 @@
 #include "session_steps.h"
 #include "vterm_harness.h"
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 // The printer file of a session, named relative to its directory.
 inline constexpr const char* kPrinterFile = "printer.out";
@@ -45,4 +45,4 @@ std::string MaskReportDates(std::string_view bytes);
 // The dates of the "Report Date" lines of `bytes`, in order.
 std::vector<std::string> ReportDates(std::string_view bytes);
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

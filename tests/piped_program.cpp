@@ -10,7 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 namespace {
 
@@ -110,4 +110,4 @@ std::optional<ProgramExit> PipedProgram::WaitForExit(milliseconds timeout) {
   return exit_;
 }
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

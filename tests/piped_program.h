@@ -10,7 +10,7 @@
 
 #include "vterm_harness.h"
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 // The built program with standard input and output redirected to pipes (standard error goes
 // with the output), in a fresh temporary working directory. Every wait is bounded; the
@@ -45,4 +45,4 @@ class PipedProgram {
   std::string output_;
 };
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

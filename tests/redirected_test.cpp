@@ -9,7 +9,7 @@
 namespace rollbook {
 namespace {
 
-using testing::PipedProgram;
+using test_support::PipedProgram;
 
 std::string At(int column, std::string_view text) {
   return std::string(static_cast<std::size_t>(column - 1), ' ') + std::string(text);

@@ -18,7 +18,7 @@
 
 #include "userfile/record_builder.h"
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 namespace {
 
@@ -179,4 +179,4 @@ bool FifoReader::ReadToEnd(milliseconds timeout) {
   return false;
 }
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

@@ -15,7 +15,7 @@
 
 // What the tests of failures, signals and heavy typing check after every end of the program.
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 // `count` members with numbered names (last name "MEMBER00001" and so on), in that order.
 std::string NumberedMembers(int count);
@@ -80,4 +80,4 @@ class FifoReader {
 inline constexpr uid_t kUnprivilegedUser = 65534;
 inline constexpr gid_t kUnprivilegedGroup = 65534;
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

@@ -12,17 +12,17 @@
 namespace rollbook {
 namespace {
 
-using testing::At;
-using testing::AwaitRow;
-using testing::Framed;
-using testing::Joined;
-using testing::PrinterBytes;
-using testing::PrinterToFile;
-using testing::QuitFromMainMenu;
-using testing::ReportMenuRows;
-using testing::ScreenRows;
-using testing::ToMainMenu;
-using testing::VtermSession;
+using test_support::At;
+using test_support::AwaitRow;
+using test_support::Framed;
+using test_support::Joined;
+using test_support::PrinterBytes;
+using test_support::PrinterToFile;
+using test_support::QuitFromMainMenu;
+using test_support::ReportMenuRows;
+using test_support::ScreenRows;
+using test_support::ToMainMenu;
+using test_support::VtermSession;
 
 // `text` filled with blanks to `width`, as the record holds it.
 std::string Field(std::string_view text, std::size_t width) {
@@ -78,8 +78,8 @@ std::string Header(std::string_view title, std::string_view legend) {
   for (const std::string_view line : {kReportBanner, kReportRule, title, legend}) {
     bytes += std::string(line) + "\r\n";
   }
-  bytes += "Report Date " + std::string(testing::kDateMark) + " at " +
-           std::string(testing::kTimeMark) + "\r\n";
+  bytes += "Report Date " + std::string(test_support::kDateMark) + " at " +
+           std::string(test_support::kTimeMark) + "\r\n";
   return bytes + "\r\n";
 }
 
@@ -179,16 +179,16 @@ TEST(ReportEndToEndTest, TwoReportsFollowEachOtherOnContinuousPaper) {
   ASSERT_NO_FATAL_FAILURE(RunLogonsReport(session));
   const std::optional<std::string> first = PrinterBytes(session);
   ASSERT_TRUE(first.has_value()) << "no printer file after the logons report";
-  EXPECT_EQ(testing::MaskReportDates(*first), LogonsReportBytes());
+  EXPECT_EQ(test_support::MaskReportDates(*first), LogonsReportBytes());
 
   ASSERT_NO_FATAL_FAILURE(RunStateReport(session));
   const std::optional<std::string> both = PrinterBytes(session);
   ASSERT_TRUE(both.has_value());
-  EXPECT_EQ(testing::MaskReportDates(*both), LogonsReportBytes() + StateReportBytes());
+  EXPECT_EQ(test_support::MaskReportDates(*both), LogonsReportBytes() + StateReportBytes());
 
   // The real clock runs: each header carries the date of the day it was printed on.
   const std::string date_after = DateText(SystemClock());
-  const std::vector<std::string> dates = testing::ReportDates(*both);
+  const std::vector<std::string> dates = test_support::ReportDates(*both);
   EXPECT_EQ(dates.size(), 2u);
   for (const std::string& date : dates) {
     EXPECT_TRUE(date == date_before || date == date_after) << date;
@@ -224,7 +224,7 @@ TEST(ReportEndToEndTest, MinimumAboveMaximumPrintsNothingAndTheKeyReachesTheMenu
   session.SendKeys("\r");
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 21, At(25, "Choose 1-7 >")));
   QuitFromMainMenu(session);
-  EXPECT_FALSE(std::filesystem::exists(session.directory() / testing::kPrinterFile))
+  EXPECT_FALSE(std::filesystem::exists(session.directory() / test_support::kPrinterFile))
       << "the refused range printed " << PrinterBytes(session).value_or("");
 }
 

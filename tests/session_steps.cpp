@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 std::string At(int column, std::string_view text) {
   return std::string(static_cast<std::size_t>(column - 1), ' ') + std::string(text);
@@ -47,4 +47,4 @@ void ExpectTerminalRestored(const VtermSession& session) {
   EXPECT_FALSE(session.alternate_screen()) << "still on the alternate screen";
 }
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

@@ -8,7 +8,7 @@
 
 // The steps and checks every end-to-end test of the program shares.
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 // `text` standing at `column` of an otherwise empty row.
 std::string At(int column, std::string_view text);
@@ -28,4 +28,4 @@ void ExpectExit(const std::optional<ProgramExit>& end, int code);
 // Terminal modes as they were before the program started, and the normal screen.
 void ExpectTerminalRestored(const VtermSession& session);
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

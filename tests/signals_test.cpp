@@ -22,7 +22,7 @@ namespace rollbook {
 namespace {
 
 using std::chrono::milliseconds;
-using namespace testing;  // NOLINT: the harness and its checks
+using namespace test_support;  // NOLINT: the harness and its checks
 
 // Longer than any of these ends may take; the program is expected well within it.
 constexpr milliseconds kPrompt{5000};

@@ -16,10 +16,10 @@
 namespace rollbook {
 namespace {
 
-using testing::At;
-using testing::Framed;
-using testing::ToMainMenu;
-using testing::VtermSession;
+using test_support::At;
+using test_support::Framed;
+using test_support::ToMainMenu;
+using test_support::VtermSession;
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;

@@ -11,7 +11,7 @@ namespace rollbook {
 namespace {
 
 using std::chrono::milliseconds;
-using namespace testing;  // NOLINT: the harness and its checks
+using namespace test_support;  // NOLINT: the harness and its checks
 
 constexpr std::size_t kLongestAnswer = 255;
 

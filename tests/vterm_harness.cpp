@@ -15,7 +15,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 namespace {
 
@@ -293,4 +293,4 @@ std::string Framed(const std::string& text) {
   return framed;
 }
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

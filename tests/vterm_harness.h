@@ -15,7 +15,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace rollbook::testing {
+namespace rollbook::test_support {
 
 // Environment variables set for the program, as name and value. A relative path in a value is
 // taken from the session's directory, where the program runs.
@@ -115,4 +115,4 @@ class VtermSession {
 // A readable form of terminal text in failure messages.
 std::string Framed(const std::string& text);
 
-}  // namespace rollbook::testing
+}  // namespace rollbook::test_support

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/testing/temp_folder.h"
+#include "test_support/temp_folder.h"
 #include "userfile/user_file_reader.h"
 
 namespace rollbook {
@@ -31,7 +31,7 @@ std::string_view Trimmed(std::string_view field) {
 
 class SampleFileTest : public ::testing::Test {
  protected:
-  rollbook::testing::TempFolder temp_;
+  rollbook::test_support::TempFolder temp_;
   const std::filesystem::path& directory_ = temp_.path();
 };
 

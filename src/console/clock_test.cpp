@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "console/testing/fake_console.h"
+#include "test_support/fake_console.h"
 
 namespace rollbook {
 namespace {
@@ -24,7 +24,7 @@ TEST(ClockTest, DateAndTimeTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date + " " + c.time);
-    testing::FakeClock clock;
+    test_support::FakeClock clock;
     clock.SetLocal(c.now);
     EXPECT_EQ(DateText(clock), c.date);
     EXPECT_EQ(TimeText(clock), c.time);

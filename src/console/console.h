@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "console/clock.h"
 #include "console/display.h"
-#include "console/failure.h"
 #include "console/key_source.h"
 #include "console/line_editor.h"
 #include "console/print_model.h"

@@ -5,15 +5,14 @@
 #include <chrono>
 #include <string>
 
-#include "console/hit_any_key.h"
-#include "console/testing/fake_console.h"
+#include "test_support/fake_console.h"
 
 namespace rollbook {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-using testing::TestConsole;
+using test_support::TestConsole;
 
 // Runs `body` until the program ends; returns the reason.
 template <typename Body>
@@ -145,15 +144,6 @@ TEST(InKey, CharactersAndExtendedKeys) {
     t.keys.Press(c.key);
     EXPECT_EQ(t.console.InKey(), c.text);
   }
-}
-
-TEST(HitAnyKey, PromptAtColumn27AndTheKeyIsConsumed) {
-  TestConsole t;
-  t.keys.Type("k").Answer("next");
-  HitAnyKey(t.console);
-  EXPECT_EQ(t.console.screen().RowText(3), std::string(26, ' ') + "< hit any key to continue >");
-  EXPECT_EQ(t.console.screen().row(), 4);
-  EXPECT_EQ(t.console.PromptText(""), "next");
 }
 
 TEST(Locate, OutOfRangeIsIllegalFunctionCall) {

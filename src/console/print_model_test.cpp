@@ -6,13 +6,13 @@
 
 #include "console/printer_channel.h"
 #include "console/screen.h"
-#include "console/testing/fake_console.h"
+#include "test_support/fake_console.h"
 
 namespace rollbook {
 namespace {
 
-using testing::Escaped;
-using testing::MemoryPrinter;
+using test_support::Escaped;
+using test_support::MemoryPrinter;
 
 TEST(NumberText, SignDigitsAndTrailingBlank) {
   struct Case {

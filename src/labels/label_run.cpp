@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "screens/screen_header.h"
+#include "screen_parts/screen_header.h"
 #include "userfile/user_file_reader.h"
 
 namespace rollbook {

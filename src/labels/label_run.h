@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "labels/label_gap.h"
-#include "labels/run_state.h"
+#include "screen_parts/run_state.h"
 #include "userfile/user_record.h"
 
 namespace rollbook {

@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "console/testing/fake_console.h"
-#include "labels/label_test_support.h"
+#include "test_support/fake_console.h"
+#include "test_support/label_fixture.h"
 #include "userfile/record_builder.h"
 
 namespace rollbook {
 namespace {
 
-using testing::EmptyPrinterLines;
-using testing::Escaped;
-using testing::PrinterBytes;
-using testing::RowAt;
-using testing::ScreenOf;
-using testing::TempUserFile;
-using testing::TestConsole;
-using testing::UnderHeader;
+using test_support::EmptyPrinterLines;
+using test_support::Escaped;
+using test_support::PrinterBytes;
+using test_support::RowAt;
+using test_support::ScreenOf;
+using test_support::TempUserFile;
+using test_support::TestConsole;
+using test_support::UnderHeader;
 
 // A member whose fields are filled with blanks, as the board stores them.
 RecordBuilder Member(std::string_view first, std::string_view last, std::int16_t level) {

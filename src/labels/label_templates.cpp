@@ -1,6 +1,6 @@
 #include "labels/label_templates.h"
 
-#include "screens/screen_header.h"
+#include "screen_parts/screen_header.h"
 
 namespace rollbook {
 

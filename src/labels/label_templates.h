@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "labels/label_gap.h"
-#include "labels/run_state.h"
+#include "screen_parts/run_state.h"
 
 namespace rollbook {
 

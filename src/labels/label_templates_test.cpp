@@ -5,19 +5,19 @@
 #include <chrono>
 #include <string>
 
-#include "console/testing/fake_console.h"
-#include "labels/label_test_support.h"
+#include "test_support/fake_console.h"
+#include "test_support/label_fixture.h"
 
 namespace rollbook {
 namespace {
 
-using testing::EmptyPrinterLines;
-using testing::Escaped;
-using testing::RowAt;
-using testing::ScreenOf;
-using testing::TemplateBytes;
-using testing::TestConsole;
-using testing::UnderHeader;
+using test_support::EmptyPrinterLines;
+using test_support::Escaped;
+using test_support::RowAt;
+using test_support::ScreenOf;
+using test_support::TemplateBytes;
+using test_support::TestConsole;
+using test_support::UnderHeader;
 
 TEST(LabelTemplatesTest, SpacingAnswerDecidesTheEmptyLinesBetweenTheTemplates) {
   struct Case {

@@ -4,7 +4,7 @@
 
 #include "labels/label_run.h"
 #include "labels/label_templates.h"
-#include "screens/screen_header.h"
+#include "screen_parts/screen_header.h"
 
 namespace rollbook {
 

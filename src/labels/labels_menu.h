@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "console/console.h"
-#include "labels/run_state.h"
+#include "screen_parts/run_state.h"
 
 namespace rollbook {
 

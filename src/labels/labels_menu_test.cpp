@@ -6,23 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "console/testing/fake_console.h"
-#include "labels/label_test_support.h"
+#include "test_support/fake_console.h"
+#include "test_support/label_fixture.h"
 #include "userfile/record_builder.h"
 
 namespace rollbook {
 namespace {
 
 using std::chrono::seconds;
-using testing::EmptyPrinterLines;
-using testing::Escaped;
-using testing::PrinterBytes;
-using testing::RowAt;
-using testing::ScreenOf;
-using testing::TemplateBytes;
-using testing::TempUserFile;
-using testing::TestConsole;
-using testing::UnderHeader;
+using test_support::EmptyPrinterLines;
+using test_support::Escaped;
+using test_support::PrinterBytes;
+using test_support::RowAt;
+using test_support::ScreenOf;
+using test_support::TemplateBytes;
+using test_support::TempUserFile;
+using test_support::TestConsole;
+using test_support::UnderHeader;
 
 // One member at level 10 whose label is easy to spell out.
 std::vector<RecordBuilder> OneMember() {

@@ -1,4 +1,4 @@
-#include "console/device_printer.h"
+#include "printer/device_printer.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -7,8 +7,8 @@
 
 #include <chrono>
 
-#include "console/failure.h"
-#include "console/lp_status.h"
+#include "base/failure.h"
+#include "printer/lp_status.h"
 
 namespace rollbook {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/unique_fd.h"
 #include "console/printer_channel.h"
-#include "console/printer_destination.h"
-#include "console/unique_fd.h"
-#include "console/write_all.h"
+#include "printer/printer_destination.h"
+#include "printer/write_all.h"
 
 namespace rollbook {
 

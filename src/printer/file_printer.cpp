@@ -1,11 +1,11 @@
-#include "console/file_printer.h"
+#include "printer/file_printer.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "console/failure.h"
-#include "console/write_all.h"
+#include "base/failure.h"
+#include "printer/write_all.h"
 
 namespace rollbook {
 

@@ -1,4 +1,4 @@
-#include "console/lp_status.h"
+#include "printer/lp_status.h"
 
 #include <linux/lp.h>
 #include <sys/ioctl.h>

@@ -1,4 +1,4 @@
-#include "console/lp_status.h"
+#include "printer/lp_status.h"
 
 #include <gtest/gtest.h>
 #include <linux/lp.h>

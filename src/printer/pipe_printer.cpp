@@ -1,10 +1,10 @@
-#include "console/pipe_printer.h"
+#include "printer/pipe_printer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "console/failure.h"
-#include "console/write_all.h"
+#include "base/failure.h"
+#include "printer/write_all.h"
 
 namespace rollbook {
 

@@ -4,17 +4,17 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/printer_destination.h"
-#include "console/printer_test_support.h"
-#include "console/testing/fake_console.h"
+#include "printer/printer_destination.h"
+#include "test_support/fake_console.h"
+#include "test_support/printer_files.h"
 
 namespace rollbook {
 namespace {
 
 TEST(PrinterConsoleTest, PrinterFailureDuringAPrintStatementStopsWithItsMessage) {
-  testing::FakeClock clock;
-  testing::ScriptedKeys keys(clock);
-  testing::NoDisplay display;
+  test_support::FakeClock clock;
+  test_support::ScriptedKeys keys(clock);
+  test_support::NoDisplay display;
   const auto printer = PrinterDestination("/dev/full");
   Console console(display, keys, clock, *printer, /*interactive=*/false);
 
@@ -34,21 +34,21 @@ TEST(PrinterConsoleTest, PrinterFailureDuringAPrintStatementStopsWithItsMessage)
 }
 
 TEST(PrinterConsoleTest, EachPrinterLineIsInTheFileWhenItIsPrinted) {
-  testing::TempFolder dir;
-  testing::FakeClock clock;
-  testing::ScriptedKeys keys(clock);
-  testing::NoDisplay display;
+  test_support::TempFolder dir;
+  test_support::FakeClock clock;
+  test_support::ScriptedKeys keys(clock);
+  test_support::NoDisplay display;
   const std::string path = dir / "printer.txt";
   const auto printer = PrinterDestination(path);
   Console console(display, keys, clock, *printer, /*interactive=*/false);
 
   console.ToPrinter();
   console.PrintText("First");
-  EXPECT_EQ(testing::FileText(path), "First\r\n");
+  EXPECT_EQ(test_support::FileText(path), "First\r\n");
   console.ToPrinter();
   console.PrintText("Open", Ending::kKeepLine);
   console.EndStatement();
-  EXPECT_EQ(testing::FileText(path), "First\r\nOpen");
+  EXPECT_EQ(test_support::FileText(path), "First\r\nOpen");
 }
 
 }  // namespace

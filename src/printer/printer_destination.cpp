@@ -1,4 +1,4 @@
-#include "console/printer_destination.h"
+#include "printer/printer_destination.h"
 
 #include <errno.h>
 #include <sys/stat.h>
@@ -6,11 +6,11 @@
 #include <optional>
 #include <string_view>
 
-#include "console/device_printer.h"
-#include "console/failure.h"
-#include "console/file_printer.h"
-#include "console/pipe_printer.h"
-#include "console/spooler_printer.h"
+#include "base/failure.h"
+#include "printer/device_printer.h"
+#include "printer/file_printer.h"
+#include "printer/pipe_printer.h"
+#include "printer/spooler_printer.h"
 
 namespace rollbook {
 

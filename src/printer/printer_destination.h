@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/printer_channel.h"
-#include "console/write_all.h"
+#include "printer/write_all.h"
 
 namespace rollbook {
 

@@ -1,4 +1,4 @@
-#include "console/printer_destination.h"
+#include "printer/printer_destination.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,16 +13,16 @@
 #include <string>
 #include <thread>
 
-#include "console/printer_test_support.h"
-#include "console/unique_fd.h"
+#include "base/unique_fd.h"
+#include "test_support/printer_files.h"
 
 namespace rollbook {
 namespace {
 
-using testing::FailureOf;
-using testing::FileText;
-using testing::TempFolder;
-using testing::WriteFileText;
+using test_support::FailureOf;
+using test_support::FileText;
+using test_support::TempFolder;
+using test_support::WriteFileText;
 
 constexpr PrinterOptions kShortTimeout{std::chrono::milliseconds(300)};
 

@@ -16,17 +16,17 @@
 #include <thread>
 #include <vector>
 
-#include "console/printer_destination.h"
-#include "console/printer_test_support.h"
+#include "printer/printer_destination.h"
+#include "test_support/printer_files.h"
 
 extern char** environ;
 
 namespace rollbook {
 namespace {
 
-using testing::FileText;
-using testing::TempFolder;
-using testing::WriteFileText;
+using test_support::FileText;
+using test_support::TempFolder;
+using test_support::WriteFileText;
 
 constexpr const char* kCupsd = "/usr/sbin/cupsd";
 constexpr const char* kLpadmin = "/usr/sbin/lpadmin";
@@ -154,7 +154,7 @@ TEST_F(CupsSpoolerTest, EachRunIsPrintedAsSentWhenItEnds) {
   device->Write(second);
   device->EndRun();
   ASSERT_TRUE(WaitUntil([&] { return FileText(paper()).size() >= first.size() + second.size(); }));
-  EXPECT_EQ(testing::FileText(paper()), first + second);
+  EXPECT_EQ(test_support::FileText(paper()), first + second);
 }
 
 }  // namespace

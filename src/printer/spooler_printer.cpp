@@ -1,4 +1,4 @@
-#include "console/spooler_printer.h"
+#include "printer/spooler_printer.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "console/failure.h"
-#include "console/write_all.h"
+#include "base/failure.h"
+#include "printer/write_all.h"
 
 extern char** environ;
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/unique_fd.h"
 #include "console/printer_channel.h"
-#include "console/printer_destination.h"
-#include "console/unique_fd.h"
+#include "printer/printer_destination.h"
 
 namespace rollbook {
 

@@ -1,4 +1,4 @@
-#include "console/spooler_printer.h"
+#include "printer/spooler_printer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "console/printer_destination.h"
-#include "console/printer_test_support.h"
-#include "console/unique_fd.h"
+#include "base/unique_fd.h"
+#include "printer/printer_destination.h"
+#include "test_support/printer_files.h"
 
 namespace rollbook {
 namespace {
 
-using testing::FailureOf;
-using testing::FileText;
-using testing::TempFolder;
-using testing::WriteFileText;
+using test_support::FailureOf;
+using test_support::FileText;
+using test_support::TempFolder;
+using test_support::WriteFileText;
 
 // A stand-in `lp`, first on PATH for the test, that records each job: its arguments, one a line,
 // in args.N and its input in job.N, N counting the jobs from 1. It talks on its stdout and
@@ -73,7 +73,7 @@ TEST_F(SpoolerTest, EachRunIsOneRawJobForTheQueue) {
   device->EndRun();
 
   EXPECT_EQ(Arguments(1), "-d\nOffice_2.raw-q\n-o\nraw\n");
-  EXPECT_TRUE(Job(1) == first) << testing::FileText(dir_ / "job.1");
+  EXPECT_TRUE(Job(1) == first) << test_support::FileText(dir_ / "job.1");
   EXPECT_EQ(Arguments(2), "-d\nOffice_2.raw-q\n-o\nraw\n");
   EXPECT_EQ(Job(2), "Line 2\r\n");
   EXPECT_FALSE(Spawned(3));

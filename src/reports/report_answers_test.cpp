@@ -4,21 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "reports/report_fixture.h"
 #include "reports/report_run.h"
 #include "reports/report_table.h"
-#include "screens/screen_header.h"
+#include "screen_parts/screen_header.h"
+#include "test_support/report_fixture.h"
 
 namespace rollbook {
 namespace {
 
-using testing::AnswerReport;
-using testing::Diff;
-using testing::ExpectedHeader;
-using testing::Fixture;
-using testing::Member;
-using testing::TempUserFile;
-using testing::TestConsole;
+using test_support::AnswerReport;
+using test_support::Diff;
+using test_support::ExpectedHeader;
+using test_support::Fixture;
+using test_support::Member;
+using test_support::TempUserFile;
+using test_support::TestConsole;
 
 const std::string kEnd = "\r\n";
 const std::string kFull = "\r\n\r\n";  // after a line of 80 printable characters
@@ -58,7 +58,7 @@ TEST(ReportAnswersTest, AbortAnswersReturnAtOnceAndPrintNothing) {
       {&kZipCodeReport, {"0"}},
       {&kZipCodeReport, {"  0  "}},  // the prompt removes the blanks
   };
-  const TempUserFile file(testing::MakeFixture().FileBytes());
+  const TempUserFile file(test_support::MakeFixture().FileBytes());
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.report->name) + " " + std::string(c.answers.back()));
     TestConsole test;
@@ -73,7 +73,7 @@ TEST(ReportAnswersTest, AbortAnswersReturnAtOnceAndPrintNothing) {
 }
 
 TEST(ReportAnswersTest, EveryOtherAnswerRunsTheReport) {
-  const Fixture f = testing::MakeFixture();
+  const Fixture f = test_support::MakeFixture();
   const auto& [a, b, n, c, e, blank, ghost] = f;
   const std::string search_legend = "Reporting Last Name, First Name, City, State, Zip Code";
   const std::string logons_legend = "Reporting Last Name, First Name, City, State, Times On";
@@ -160,7 +160,7 @@ TEST(ReportAnswersTest, EveryOtherAnswerRunsTheReport) {
     SCOPED_TRACE(std::string(test_case.report->name) + " " +
                  std::string(test_case.answers.front()));
     TestConsole test;
-    testing::SetReportClock(test.clock);
+    test_support::SetReportClock(test.clock);
     AnswerReport(test.keys, test_case.answers);
     ReportRun(test.console, file.path(), *test_case.report);
     EXPECT_EQ(test.printer.bytes(), test_case.expected)
@@ -172,7 +172,7 @@ TEST(ReportAnswersTest, EveryOtherAnswerRunsTheReport) {
 TEST(ReportAnswersTest, AnOverflowIsAskedAgain) {
   const TempUserFile file("");
   TestConsole test;
-  testing::SetReportClock(test.clock);
+  test_support::SetReportClock(test.clock);
   AnswerReport(test.keys, {"40000", "25"});
   ReportRun(test.console, file.path(), kLogonsReport);
   const Screen& screen = test.console.screen();
@@ -187,7 +187,7 @@ TEST(ReportAnswersTest, AnOverflowIsAskedAgain) {
 }
 
 TEST(ReportAnswersTest, AMinimumAboveTheMaximumIsRefused) {
-  const TempUserFile file(testing::MakeFixture().FileBytes());
+  const TempUserFile file(test_support::MakeFixture().FileBytes());
   TestConsole test;
   AnswerReport(test.keys, {"20", "10"}, false);
   test.keys.Type("x", std::chrono::seconds(1));  // pressed during the pause

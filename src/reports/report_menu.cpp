@@ -1,11 +1,11 @@
-#include "screens/report_menu.h"
+#include "reports/report_menu.h"
 
 #include <string>
 #include <string_view>
 
 #include "reports/report_run.h"
 #include "reports/report_table.h"
-#include "screens/screen_header.h"
+#include "screen_parts/screen_header.h"
 
 namespace rollbook {
 

@@ -1,19 +1,19 @@
-#include "screens/report_menu.h"
+#include "reports/report_menu.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "reports/report_fixture.h"
-#include "screens/screen_header.h"
+#include "screen_parts/screen_header.h"
+#include "test_support/report_fixture.h"
 
 namespace rollbook {
 namespace {
 
-using testing::AnswerReport;
-using testing::TempUserFile;
-using testing::TestConsole;
+using test_support::AnswerReport;
+using test_support::TempUserFile;
+using test_support::TestConsole;
 
 // The report menu as the operator sees it after typing a choice at its prompt; the copyright
 // line is the one text of the header whose wording is free.
@@ -107,7 +107,7 @@ TEST(ReportMenuTest, ChoicesAreComparedExactly) {
     }
     const std::string title_line = "\r\n" + std::string(c.title) + "\r\n";
     const std::size_t title_at = test.printer.bytes().find(title_line);
-    EXPECT_EQ(title_at, 51u + 2 + 51) << testing::Escaped(test.printer.bytes());
+    EXPECT_EQ(title_at, 51u + 2 + 51) << test_support::Escaped(test.printer.bytes());
   }
 }
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "console/clock.h"
-#include "console/hit_any_key.h"
-#include "screens/screen_header.h"
+#include "screen_parts/hit_any_key.h"
+#include "screen_parts/screen_header.h"
 #include "userfile/user_file_reader.h"
 
 namespace rollbook {

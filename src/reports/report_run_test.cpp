@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "reports/report_fixture.h"
 #include "reports/report_table.h"
+#include "test_support/report_fixture.h"
 
 namespace rollbook {
 namespace {
 
-using testing::AnswerReport;
-using testing::Diff;
-using testing::ExpectedHeader;
-using testing::Fixture;
-using testing::Member;
-using testing::TempUserFile;
-using testing::TestConsole;
+using test_support::AnswerReport;
+using test_support::Diff;
+using test_support::ExpectedHeader;
+using test_support::Fixture;
+using test_support::Member;
+using test_support::TempUserFile;
+using test_support::TestConsole;
 
 // A printer line end. A line of exactly 80 printable characters gets the automatic line end
 // right after its 80th character and then its own: an empty line follows it on paper.
@@ -120,7 +120,7 @@ std::vector<Case> TwelveReports(const Fixture& f) {
 }
 
 TEST(ReportRunTest, EveryReportPrintsItsHeaderAndSelectedMembers) {
-  const Fixture fixture = testing::MakeFixture();
+  const Fixture fixture = test_support::MakeFixture();
   const TempUserFile file(fixture.FileBytes());
   const std::vector<Case> cases = TwelveReports(fixture);
   for (const ReportDefinition* report : ReportTable()) {
@@ -131,7 +131,7 @@ TEST(ReportRunTest, EveryReportPrintsItsHeaderAndSelectedMembers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report->name);
     TestConsole test;
-    testing::SetReportClock(test.clock);
+    test_support::SetReportClock(test.clock);
     for (const std::string_view answer : c.answers) test.keys.Answer(answer);
     test.keys.Type("k");
     ReportRun(test.console, file.path(), *c.report);
@@ -142,7 +142,7 @@ TEST(ReportRunTest, EveryReportPrintsItsHeaderAndSelectedMembers) {
 }
 
 TEST(ReportRunTest, ReportsInARowShareTheContinuousPaper) {
-  const Fixture fixture = testing::MakeFixture();
+  const Fixture fixture = test_support::MakeFixture();
   const TempUserFile file(fixture.FileBytes());
   const std::vector<Case> cases = TwelveReports(fixture);
   const Case& logons = cases[7];
@@ -151,7 +151,7 @@ TEST(ReportRunTest, ReportsInARowShareTheContinuousPaper) {
   ASSERT_EQ(zip.report, &kZipCodeReport);
 
   TestConsole test;
-  testing::SetReportClock(test.clock);
+  test_support::SetReportClock(test.clock);
   AnswerReport(test.keys, {"25"});
   AnswerReport(test.keys, {"19104"});
   ReportRun(test.console, file.path(), kLogonsReport);
@@ -179,7 +179,7 @@ TEST(ReportRunTest, ABannerContinuesALineLeftOpen) {
   for (const OpenLine& line : lines) {
     SCOPED_TRACE(line.columns);
     TestConsole test;
-    testing::SetReportClock(test.clock);
+    test_support::SetReportClock(test.clock);
     test.console.ToPrinter();
     test.console.PrintText(std::string(static_cast<std::size_t>(line.columns), 'x'),
                            Ending::kKeepLine);
@@ -196,7 +196,7 @@ TEST(ReportRunTest, ABannerContinuesALineLeftOpen) {
 }
 
 TEST(ReportRunTest, FailuresReachTheCaller) {
-  const Fixture fixture = testing::MakeFixture();
+  const Fixture fixture = test_support::MakeFixture();
   const TempUserFile file(fixture.FileBytes());
   {
     TestConsole test;
@@ -212,7 +212,7 @@ TEST(ReportRunTest, FailuresReachTheCaller) {
   {
     // The header is on paper before the user file is opened.
     TestConsole test;
-    testing::SetReportClock(test.clock);
+    test_support::SetReportClock(test.clock);
     AnswerReport(test.keys, {"1"});
     EXPECT_THROW(ReportRun(test.console, file.path().parent_path() / "missing" / "USERS.DAT",
                            kCompleteListReport),

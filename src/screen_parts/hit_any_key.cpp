@@ -1,4 +1,4 @@
-#include "console/hit_any_key.h"
+#include "screen_parts/hit_any_key.h"
 
 namespace rollbook {
 

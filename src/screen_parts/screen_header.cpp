@@ -1,4 +1,4 @@
-#include "screens/screen_header.h"
+#include "screen_parts/screen_header.h"
 
 namespace rollbook {
 

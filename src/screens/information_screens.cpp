@@ -4,9 +4,9 @@
 #include <span>
 #include <string_view>
 
-#include "console/hit_any_key.h"
+#include "screen_parts/hit_any_key.h"
+#include "screen_parts/screen_header.h"
 #include "screens/main_menu.h"
-#include "screens/screen_header.h"
 
 namespace rollbook {
 

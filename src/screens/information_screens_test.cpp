@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/testing/fake_console.h"
 #include "screens/main_menu.h"
+#include "test_support/fake_console.h"
 
 namespace rollbook {
 namespace {
 
-using testing::TestConsole;
+using test_support::TestConsole;
 
 // Each screen as the operator sees it while the key wait runs: one row per line of the
 // literal, row 1 being the (empty) rest of the line that opens it.

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "labels/labels_menu.h"
+#include "reports/report_menu.h"
+#include "screen_parts/screen_header.h"
 #include "screens/information_screens.h"
-#include "screens/report_menu.h"
-#include "screens/screen_header.h"
 
 namespace rollbook {
 

@@ -1,6 +1,6 @@
 #include "screens/program.h"
 
-#include "labels/run_state.h"
+#include "screen_parts/run_state.h"
 #include "screens/main_menu.h"
 #include "screens/startup_check.h"
 

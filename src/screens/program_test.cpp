@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "console/testing/fake_console.h"
-#include "console/testing/temp_folder.h"
+#include "screen_parts/screen_header.h"
 #include "screens/main_menu.h"
-#include "screens/screen_header.h"
+#include "test_support/fake_console.h"
+#include "test_support/temp_folder.h"
 #include "userfile/record_builder.h"
 
 namespace rollbook {
@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-using testing::TestConsole;
+using test_support::TestConsole;
 
 std::string At(int column, std::string_view text) {
   return std::string(static_cast<std::size_t>(column - 1), ' ') + std::string(text);
@@ -66,7 +66,7 @@ class ProgramTest : public ::testing::Test {
   int Run() { return RunProgram(t_.console, UserFile()); }
   std::string Screen() const { return t_.console.screen().Render(); }
 
-  testing::TempFolder temp_;
+  test_support::TempFolder temp_;
   const fs::path& folder_ = temp_.path();
   TestConsole t_;
 };

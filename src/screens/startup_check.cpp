@@ -1,6 +1,6 @@
 #include "screens/startup_check.h"
 
-#include "screens/screen_header.h"
+#include "screen_parts/screen_header.h"
 #include "userfile/user_file_reader.h"
 
 namespace rollbook {

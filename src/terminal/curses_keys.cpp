@@ -1,12 +1,12 @@
-#include "console/curses_keys.h"
+#include "terminal/curses_keys.h"
 
 #include <curses.h>
 
 #include <array>
 #include <string>
 
-#include "console/cp437.h"
-#include "console/key_decoder.h"
+#include "base/cp437.h"
+#include "terminal/key_decoder.h"
 
 namespace rollbook {
 

@@ -1,4 +1,4 @@
-#include "console/curses_terminal.h"
+#include "terminal/curses_terminal.h"
 
 #include <curses.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/curses_keys.h"
+#include "terminal/curses_keys.h"
 
 // What goes to the terminal, besides what ncurses sends for painting: its start-up and end
 // sequences (alternate screen, keypad transmit mode), the bell, and after the end the rows of

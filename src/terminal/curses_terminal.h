@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 
-#include "console/locale_charset.h"
-#include "console/mode_stack.h"
-#include "console/signals.h"
-#include "console/terminal.h"
+#include "terminal/locale_charset.h"
+#include "terminal/mode_stack.h"
+#include "terminal/signals.h"
+#include "terminal/terminal_session.h"
 
 struct screen;  // the terminal library's SCREEN
 

@@ -1,4 +1,4 @@
-#include "console/fd_key_source.h"
+#include "terminal/fd_key_source.h"
 
 #include <poll.h>
 #include <unistd.h>

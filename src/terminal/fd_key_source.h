@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "console/key_decoder.h"
 #include "console/key_source.h"
-#include "console/signals.h"
+#include "terminal/key_decoder.h"
+#include "terminal/signals.h"
 
 namespace rollbook {
 

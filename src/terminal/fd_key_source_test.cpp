@@ -1,4 +1,4 @@
-#include "console/fd_key_source.h"
+#include "terminal/fd_key_source.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/testing/fake_console.h"
+#include "test_support/fake_console.h"
 
 namespace rollbook {
 namespace {
@@ -107,7 +107,7 @@ TEST(KeyDecoderTest, EveryVariantOfEveryKey) {
        {Char('b')}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Describe(DecodeAll(c.bytes)), Describe(c.keys)) << testing::Escaped(c.bytes);
+    EXPECT_EQ(Describe(DecodeAll(c.bytes)), Describe(c.keys)) << test_support::Escaped(c.bytes);
   }
 }
 
@@ -132,14 +132,15 @@ TEST(KeyDecoderTest, SequencesCutAnywhereAreResumed) {
   const std::string sequences[] = {"\x1b[3~", "\x1bOH", "\x1b[21~", "\xe2\x96\x88", "\x1b[[E"};
   for (const std::string& bytes : sequences) {
     const std::vector<Key> whole = DecodeAll(bytes);
-    ASSERT_EQ(whole.size(), 1u) << testing::Escaped(bytes);
+    ASSERT_EQ(whole.size(), 1u) << test_support::Escaped(bytes);
     for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
       KeyDecoder decoder;
       decoder.Feed(bytes.substr(0, cut));
-      EXPECT_EQ(decoder.Next(kFresh), std::nullopt) << testing::Escaped(bytes) << " cut " << cut;
+      EXPECT_EQ(decoder.Next(kFresh), std::nullopt)
+          << test_support::Escaped(bytes) << " cut " << cut;
       decoder.Feed(bytes.substr(cut));
       EXPECT_EQ(Describe(Drain(decoder, kFresh)), Describe(whole))
-          << testing::Escaped(bytes) << " cut " << cut;
+          << test_support::Escaped(bytes) << " cut " << cut;
     }
   }
 }
@@ -157,7 +158,7 @@ TEST(KeyDecoderTest, CutCharacterIsDroppedWhenNothingFollows) {
 TEST(KeyDecoderTest, EveryKnownSequenceDecodesToItsKey) {
   for (const KeySequence& sequence : KnownKeySequences()) {
     EXPECT_EQ(Describe(DecodeAll(sequence.bytes)), Describe({sequence.key}))
-        << testing::Escaped(sequence.bytes);
+        << test_support::Escaped(sequence.bytes);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "console/locale_charset.h"
+#include "terminal/locale_charset.h"
 
 #include <langinfo.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace rollbook {
 

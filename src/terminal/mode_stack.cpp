@@ -1,4 +1,4 @@
-#include "console/mode_stack.h"
+#include "terminal/mode_stack.h"
 
 namespace rollbook {
 

@@ -1,4 +1,4 @@
-#include "console/plain_terminal.h"
+#include "terminal/plain_terminal.h"
 
 #include <termios.h>
 #include <unistd.h>

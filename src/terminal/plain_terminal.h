@@ -3,11 +3,11 @@
 #include <memory>
 #include <optional>
 
-#include "console/fd_key_source.h"
-#include "console/locale_charset.h"
-#include "console/mode_stack.h"
-#include "console/signals.h"
-#include "console/terminal.h"
+#include "terminal/fd_key_source.h"
+#include "terminal/locale_charset.h"
+#include "terminal/mode_stack.h"
+#include "terminal/signals.h"
+#include "terminal/terminal_session.h"
 
 namespace rollbook {
 

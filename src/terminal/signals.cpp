@@ -1,4 +1,4 @@
-#include "console/signals.h"
+#include "terminal/signals.h"
 
 #include <poll.h>
 #include <signal.h>

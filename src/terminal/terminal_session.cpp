@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/curses_terminal.h"
-#include "console/plain_terminal.h"
-#include "console/terminal.h"
+#include "terminal/curses_terminal.h"
+#include "terminal/plain_terminal.h"
+#include "terminal/terminal_session.h"
 
 namespace rollbook {
 

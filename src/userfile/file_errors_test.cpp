@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/failure.h"
+#include "base/failure.h"
 #include "userfile/user_file_reader.h"
 
 namespace rollbook {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/testing/temp_folder.h"
+#include "test_support/temp_folder.h"
 #include "userfile/record_builder.h"
 #include "userfile/user_file_reader.h"
 
@@ -47,7 +47,7 @@ class UserFileLargeTest : public ::testing::Test {
     ::close(fd);
   }
 
-  testing::TempFolder temp_;
+  test_support::TempFolder temp_;
   const fs::path& folder_ = temp_.path();
 };
 

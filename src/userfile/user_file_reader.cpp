@@ -8,7 +8,7 @@
 #include <source_location>
 #include <string>
 
-#include "console/failure.h"
+#include "base/failure.h"
 #include "userfile/file_errors.h"
 
 namespace rollbook {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/testing/temp_folder.h"
+#include "base/failure.h"
+#include "test_support/temp_folder.h"
 #include "userfile/record_builder.h"
 
 namespace rollbook {
@@ -38,7 +38,7 @@ class UserFileTest : public ::testing::Test {
     return names;
   }
 
-  testing::TempFolder temp_;
+  test_support::TempFolder temp_;
   const fs::path& folder_ = temp_.path();
 };
 
