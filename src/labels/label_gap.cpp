@@ -6,11 +6,6 @@ namespace {
 constexpr int kMostEmptyLines = 6;
 }  // namespace
 
-void PrinterLine(Console& console, std::string_view text) {
-  console.ToPrinter();
-  console.PrintText(text);
-}
-
 void LabelGap(Console& console, const RunState& state) {
   if (state.label_spacing < 1 || state.label_spacing > kMostEmptyLines) return;
   for (int line = 0; line < state.label_spacing; ++line) PrinterLine(console, "");

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "screen_parts/printer_line.h"
 #include "screen_parts/run_state.h"
 
 namespace rollbook {
@@ -17,9 +18,6 @@ using LabelLines = std::array<std::string, 3>;
 inline constexpr std::int16_t kDefaultLabelSpacing = 3;
 // How long the screen waits after the labels were handed to the printer.
 inline constexpr int kLabelDelaySeconds = 8;
-
-// One printer line as one print statement; the line is ended after the text.
-void PrinterLine(Console& console, std::string_view text);
 
 // The three lines of a label on the printer.
 template <typename Lines>

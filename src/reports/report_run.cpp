@@ -5,6 +5,7 @@
 
 #include "console/clock.h"
 #include "screen_parts/hit_any_key.h"
+#include "screen_parts/printer_line.h"
 #include "screen_parts/screen_header.h"
 #include "userfile/user_file_reader.h"
 
@@ -105,11 +106,6 @@ void PrintMembers(Console& console, const std::filesystem::path& user_file,
     if (Selected(report, criterion, *record)) MemberLine(console, report.member_line, *record);
   }
   reader.Close();
-}
-
-void PrinterLine(Console& console, std::string_view text) {
-  console.ToPrinter();
-  console.PrintText(text);
 }
 
 }  // namespace
