@@ -2,12 +2,8 @@
 
 namespace rollbook {
 
-namespace {
-constexpr int kMostEmptyLines = 6;
-}  // namespace
-
 void LabelGap(Console& console, const RunState& state) {
-  if (state.label_spacing < 1 || state.label_spacing > kMostEmptyLines) return;
+  if (state.label_spacing < 1 || state.label_spacing > kMostLabelSpacing) return;
   for (int line = 0; line < state.label_spacing; ++line) PrinterLine(console, "");
 }
 

@@ -16,6 +16,8 @@ using LabelLines = std::array<std::string, 3>;
 
 // The label spacing a label run or an unusable answer falls back to.
 inline constexpr std::int16_t kDefaultLabelSpacing = 3;
+// The most empty lines between two labels; a larger spacing gives none.
+inline constexpr std::int16_t kMostLabelSpacing = 6;
 // How long the screen waits after the labels were handed to the printer.
 inline constexpr int kLabelDelaySeconds = 8;
 

@@ -6,8 +6,6 @@ namespace rollbook {
 
 namespace {
 
-constexpr std::int16_t kMostSpacing = 6;
-
 // The stock size; the byte after the 3 is the one-half sign of code page 437.
 constexpr std::string_view kStockLine =
     "Uses 1 x 3\xAB"
@@ -16,7 +14,7 @@ constexpr std::string_view kStockLine =
 }  // namespace
 
 std::int16_t AcceptedSpacing(std::int16_t answer) {
-  return answer == 0 || answer > kMostSpacing ? kDefaultLabelSpacing : answer;
+  return answer == 0 || answer > kMostLabelSpacing ? kDefaultLabelSpacing : answer;
 }
 
 void LabelTemplates(Console& console, RunState& state) {
