@@ -78,16 +78,14 @@ void Console::PrintNumber(std::int64_t value, Ending ending) {
 
 void Console::PrintItem(std::string_view item, Ending ending) {
   rollbook::PrintItem(*channel_, item, ending);
-  if (ending == Ending::kNewLine) EndOfStatement();
+  if (ending == Ending::kNewLine) EndStatement();
 }
 
 void Console::TabTo(int column) { rollbook::TabTo(*channel_, column); }
 
 void Console::ToPrinter() { channel_ = &printer_; }
 
-void Console::EndStatement() { EndOfStatement(); }
-
-void Console::EndOfStatement() {
+void Console::EndStatement() {
   if (channel_ == &printer_) printer_.Flush();
   channel_ = &screen_line_;
 }

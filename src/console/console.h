@@ -71,7 +71,6 @@ class Console {
   };
 
   void PrintItem(std::string_view item, Ending ending);
-  void EndOfStatement();
   void WriteOnScreen(std::string_view text);
 
   // Takes every key the keyboard holds now into the type-ahead.
