@@ -129,10 +129,7 @@ std::optional<Key> Console::WaitKey(milliseconds timeout) {
 }
 
 Key Console::NextKey() {
-  if (type_ahead_.empty()) CollectWaitingKeys();
-  while (type_ahead_.empty()) {
-    if (const auto key = WaitKey(KeySource::kForever)) type_ahead_.push_back(*key);
-  }
+  WaitForKeyPress();
   const Key key = type_ahead_.front();
   type_ahead_.pop_front();
   return key;
