@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "base/wait_slice.h"
+
 namespace rollbook {
 
 namespace {
@@ -19,9 +21,6 @@ using std::chrono::steady_clock;
 // The parport lp driver has no poll: it always reports writable, so a busy printer answers
 // EAGAIN at once. After such an answer the next try waits this long instead of spinning.
 constexpr milliseconds kBusyBackoff{100};
-// The longest one wait lasts when a termination is watched, so that a signal that came just
-// before it is seen.
-constexpr milliseconds kSignalSlice{100};
 
 // Blocks SIGPIPE for the life of one write and takes away a SIGPIPE that the write raised, so
 // that the signal's disposition stays the program's own and nothing is left pending.
@@ -90,7 +89,7 @@ WriteResult WriteAll(int fd, std::string_view bytes, milliseconds no_progress_ti
       result.status = WriteResult::Status::kTimedOut;
       return result;
     }
-    if (termination != nullptr) left = std::min<steady_clock::duration>(left, kSignalSlice);
+    if (termination != nullptr) left = std::min<steady_clock::duration>(left, kWaitSlice);
     if (poll_said_ready) {
       std::this_thread::sleep_for(std::min<steady_clock::duration>(left, kBusyBackoff));
       poll_said_ready = false;

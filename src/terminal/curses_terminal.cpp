@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/wait_slice.h"
 #include "terminal/curses_keys.h"
 
 // What goes to the terminal, besides what ncurses sends for painting: its start-up and end
@@ -28,8 +29,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kMinimumRows = Screen::kRows - 1;
 constexpr int kEscapeDelayMs = 35;
-// The longest getch may block, so that a signal that came just before it is seen.
-constexpr milliseconds kSlice{100};
 constexpr std::string_view kTooSmallNotice =
     "Please make this terminal at least 80 columns by 24 rows";
 
@@ -167,7 +166,8 @@ KeyEvent CursesTerminal::Wait(milliseconds timeout) {
     if (auto event = signals_.TakeEvent()) return *event;
     if (signals_.TakeResize()) Resize();
     if (input_closed_) return signals_.InputEnded(forever ? kForever : left());
-    wtimeout(stdscr, static_cast<int>((forever ? kSlice : std::min(left(), kSlice)).count()));
+    wtimeout(stdscr,
+             static_cast<int>((forever ? kWaitSlice : std::min(left(), kWaitSlice)).count()));
     wint_t character = 0;
     const int status = wget_wch(stdscr, &character);
     if (status == ERR) {

@@ -6,14 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/wait_slice.h"
+
 namespace rollbook {
 
 namespace {
 
 using std::chrono::milliseconds;
-
-// The longest a single poll may block, so that a signal that came just before it is seen.
-constexpr milliseconds kSlice{100};
 
 }  // namespace
 
@@ -34,7 +33,7 @@ KeyEvent FdKeySource::Wait(milliseconds timeout) {
       return signals_.InputEnded(forever ? KeySource::kForever : std::max(left, milliseconds{}));
     }
     auto wait =
-        forever ? kSlice : std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+        forever ? kWaitSlice : std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
     if (!forever && wait <= milliseconds::zero()) {
       if (timeout == milliseconds::zero()) ReadSome(milliseconds::zero());
       if (const auto key = decoder_.Next(Quiet())) return *key;
@@ -43,7 +42,7 @@ KeyEvent FdKeySource::Wait(milliseconds timeout) {
     if (decoder_.waiting()) {
       wait = std::min(wait, std::max(KeyDecoder::kEscapeTimeout - Quiet(), milliseconds{1}));
     }
-    ReadSome(std::min(wait, kSlice));
+    ReadSome(std::min(wait, kWaitSlice));
   }
 }
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/wait_slice.h"
+
 namespace rollbook {
 
 namespace {
@@ -100,7 +102,7 @@ KeyEvent SignalWatch::InputEnded(std::chrono::milliseconds timeout) {
          left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())) {
       if (auto event = TakeEvent()) return *event;
       // A signal cuts the sleep short; the slice bounds a signal that came just before it.
-      poll(nullptr, 0, static_cast<int>(std::min<std::int64_t>(left.count(), 100)));
+      poll(nullptr, 0, static_cast<int>(std::min(left, kWaitSlice).count()));
     }
   }
   if (auto event = TakeEvent()) return *event;
