@@ -25,19 +25,18 @@ constexpr std::size_t kRecordsPerRead = 1000;
   throw Failure(std::move(message), where);
 }
 
-int OpenForReading(const std::filesystem::path& path) {
-  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+UniqueFd OpenForReading(const std::filesystem::path& path) {
+  return UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 }
 
 // Creates the missing file without following a link or replacing anything that appeared in
 // the meantime, then opens it for reading like any other.
-int CreateEmpty(const std::filesystem::path& path) {
-  const int created =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (created < 0 && errno != EEXIST) Fail(OpenFailureMessage(errno));
-  if (created >= 0) ::close(created);
-  const int fd = OpenForReading(path);
-  if (fd < 0) Fail(errno == ENOENT ? "Path/File access error" : OpenFailureMessage(errno));
+UniqueFd CreateEmpty(const std::filesystem::path& path) {
+  const UniqueFd created(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!created.valid() && errno != EEXIST) Fail(OpenFailureMessage(errno));
+  UniqueFd fd = OpenForReading(path);
+  if (!fd.valid()) Fail(errno == ENOENT ? "Path/File access error" : OpenFailureMessage(errno));
   return fd;
 }
 
@@ -45,15 +44,13 @@ int CreateEmpty(const std::filesystem::path& path) {
 
 UserFileReader::UserFileReader(std::filesystem::path path) : path_(std::move(path)) {}
 
-UserFileReader::~UserFileReader() { Close(); }
-
 void UserFileReader::Open() {
   Close();
   fd_ = OpenForReading(path_);
-  if (fd_ < 0 && errno != ENOENT) Fail(OpenFailureMessage(errno));
-  if (fd_ < 0) fd_ = CreateEmpty(path_);
+  if (!fd_.valid() && errno != ENOENT) Fail(OpenFailureMessage(errno));
+  if (!fd_.valid()) fd_ = CreateEmpty(path_);
   struct stat status {};
-  if (::fstat(fd_, &status) != 0) Fail(OpenFailureMessage(errno));
+  if (::fstat(fd_.get(), &status) != 0) Fail(OpenFailureMessage(errno));
   if (!S_ISREG(status.st_mode)) Fail("Path/File access error");
   length_ = status.st_size;
   next_offset_ = 0;
@@ -70,7 +67,7 @@ bool UserFileReader::Next(UserRecord& record) {
 }
 
 const UserRecord* UserFileReader::NextInPlace() {
-  if (fd_ < 0) return nullptr;
+  if (!fd_.valid()) return nullptr;
   if (taken_ == buffered_ && !FillBuffer()) return nullptr;
   return &buffer_[taken_++];
 }
@@ -84,7 +81,7 @@ bool UserFileReader::FillBuffer() {
   const std::size_t room = buffer_.size() * UserRecord::kSize;
   std::size_t got_bytes = 0;
   while (got_bytes < room) {
-    const ssize_t got = ::pread(fd_, bytes + got_bytes, room - got_bytes,
+    const ssize_t got = ::pread(fd_.get(), bytes + got_bytes, room - got_bytes,
                                 static_cast<off_t>(next_offset_) + static_cast<off_t>(got_bytes));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) Fail(ReadFailureMessage(errno));
@@ -99,9 +96,6 @@ bool UserFileReader::FillBuffer() {
   return buffered_ > 0;
 }
 
-void UserFileReader::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void UserFileReader::Close() { fd_.Reset(); }
 
 }  // namespace rollbook

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "userfile/user_record.h"
 
 namespace rollbook {
@@ -16,9 +17,6 @@ class UserFileReader {
 
   // `path` names the user file; the program uses USERS.DAT in the current directory.
   explicit UserFileReader(std::filesystem::path path = kFileName);
-  ~UserFileReader();
-  UserFileReader(const UserFileReader&) = delete;
-  UserFileReader& operator=(const UserFileReader&) = delete;
 
   void Open();
   std::int64_t Length() const { return length_; }
@@ -37,7 +35,7 @@ class UserFileReader {
   bool FillBuffer();
 
   std::filesystem::path path_;
-  int fd_ = -1;
+  UniqueFd fd_;
   std::int64_t length_ = 0;
   std::int64_t next_offset_ = 0;  // where the buffer's next read starts
   std::vector<UserRecord> buffer_;
