@@ -29,6 +29,8 @@
 #include "reliability_support.h"
 #include "screens/program.h"
 #include "test_support/fake_console.h"
+#include "test_support/pseudo_terminal.h"
+#include "test_support/temp_folder.h"
 #include "userfile/record_builder.h"
 
 namespace rollbook {
@@ -120,16 +122,12 @@ TEST_F(FaultMatrixTest, PrinterPipeWhoseReaderGoesAwayMidReport) {
 // long for a test, and offers no setting to shorten it; so the whole program runs here in
 // memory, with the real printer code writing to a pseudo-terminal's slave under a short wait.
 TEST_F(FaultMatrixTest, PrinterDeviceThatNeverTakesABytePastItsWaitIsATimeout) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  const std::string slave = ::ptsname(master);
+  const PseudoTerminal device;
+  ASSERT_TRUE(device.ready());
+  const std::string& slave = device.slave_path();
 
-  char pattern[] = "/tmp/rollbook-fault-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path directory = pattern;
-  const fs::path user_file = directory / "USERS.DAT";
+  const TempFolder folder;
+  const fs::path user_file = folder.path() / "USERS.DAT";
   std::ofstream(user_file, std::ios::binary) << NumberedMembers(3000);
   const FileState before = FileState::Of(user_file);
 
@@ -153,8 +151,6 @@ TEST_F(FaultMatrixTest, PrinterDeviceThatNeverTakesABytePastItsWaitIsATimeout) {
   EXPECT_FALSE(HoldsOpen(::getpid(), slave)) << "the printer device is still open";
   EXPECT_FALSE(HoldsOpen(::getpid(), user_file)) << "the user file is still open";
   EXPECT_TRUE(before == FileState::Of(user_file));
-  ::close(master);
-  fs::remove_all(directory);
 }
 
 // A user the permission checks apply to: the test itself unless it is root, whom they spare.

@@ -16,6 +16,7 @@
 
 #include "piped_program.h"
 #include "reliability_support.h"
+#include "test_support/pseudo_terminal.h"
 #include "userfile/record_builder.h"
 
 namespace rollbook {
@@ -36,19 +37,6 @@ enum class Place { kPrompt, kPause, kPrinting };
 // Where the printer bytes go: a named pipe the test reads, the print spooler's `lp` (here a
 // stand-in that copies its input into that pipe), or a printer device that takes nothing.
 enum class Printer { kPipe, kSpooler, kDevice };
-
-// A pseudo-terminal whose slave stands in for a printer device that is never read.
-struct StalledDevice {
-  StalledDevice() : master(::posix_openpt(O_RDWR | O_NOCTTY)) {
-    if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0) path = ::ptsname(master);
-  }
-  ~StalledDevice() { ::close(master); }
-  StalledDevice(const StalledDevice&) = delete;
-  StalledDevice& operator=(const StalledDevice&) = delete;
-
-  int master;
-  std::string path;
-};
 
 struct Standing {
   const char* name;
@@ -112,7 +100,7 @@ class SignalRun {
  private:
   Environment PrinterSetting(Printer printer) const {
     if (printer == Printer::kPipe) return {{"ROLLBOOK_PRINTER", "printer.fifo"}};
-    if (printer == Printer::kDevice) return {{"ROLLBOOK_PRINTER", device_.path}};
+    if (printer == Printer::kDevice) return {{"ROLLBOOK_PRINTER", device_.slave_path()}};
     const char* path = std::getenv("PATH");
     return {{"ROLLBOOK_PRINTER", "lp:"}, {"PATH", std::string("bin:") + (path ? path : "")}};
   }
@@ -132,7 +120,7 @@ class SignalRun {
     return launch;
   }
 
-  StalledDevice device_;
+  PseudoTerminal device_;  // its slave: a printer device that is never read
   std::optional<FifoReader> printer_;
   VtermSession session_;
   Printer printer_kind_;
