@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "screen_parts/screen_header.h"
-#include "screens/main_menu.h"
 #include "session_steps.h"
 #include "userfile/record_builder.h"
 #include "vterm_harness.h"
@@ -21,8 +19,12 @@ using test_support::At;
 using test_support::ExpectExit;
 using test_support::ExpectTerminalRestored;
 using test_support::Framed;
+using test_support::MainMenuRows;
 using test_support::PressKeysUntilExit;
 using test_support::ProgramExit;
+using test_support::SameScreen;
+using test_support::ScreenOf;
+using test_support::TitleRows;
 using test_support::ToMainMenu;
 using test_support::VtermSession;
 
@@ -35,32 +37,6 @@ std::string ThreeMembers() {
       RecordBuilder().FirstName("CARL").LastName("DIAZ").City("EL PASO").State("TX"),
       RecordBuilder().FirstName("EVA").LastName("FINN").City("GARY").State("IN"),
   });
-}
-
-// The main menu as it stands on the screen, rows 1 to 25.
-std::vector<std::string> MainMenuRows() {
-  std::vector<std::string> rows(25);
-  rows[3] = At(27, kMakerLine);
-  rows[4] = At(27, kCopyrightLine);
-  rows[5] = At(31, kAuthorCredit);
-  rows[7] = At(26, "THE GAP(R) BBS ROLLBOOKMANAGER");
-  rows[8] = At(39, "v1.0c");
-  rows[10] = At(25, "1. Print Report Menu");
-  rows[11] = At(25, "2. Print Mailing Labels");
-  rows[12] = At(25, "3. Instructions");
-  rows[13] = At(25, "4. Want to make a small donation?");
-  rows[14] = At(25, "5. Where to get the latest version?");
-  rows[15] = At(25, "6. Disclaimers/Credits");
-  rows[16] = At(25, "7. Quit");
-  rows[18] = At(15, "GAP is a registered trademark of GAP Development Co.");
-  rows[20] = At(25, "Choose 1-7 >");
-  return rows;
-}
-
-std::string Joined(const std::vector<std::string>& rows, std::size_t count) {
-  std::string text;
-  for (std::size_t row = 0; row < count; ++row) text += rows[row] + '\n';
-  return text;
 }
 
 TEST(EndToEndTest, MissingUserFileEndsTheProgramAndLeavesAnEmptyFile) {
@@ -85,20 +61,13 @@ TEST(EndToEndTest, ValidUserFileShowsTheRecordCountThenTheTitle) {
   ASSERT_TRUE(session.WaitForRow(14, At(28, "Records Available :  3"))) << Framed(session.Text());
   session.SendKeys("\r");
   ASSERT_TRUE(session.WaitForText("The Replacement For DELVOREX")) << Framed(session.Text());
-  std::vector<std::string> title(25);
-  title[4] = At(27, kMakerLine);
-  title[5] = At(27, kCopyrightLine);
-  title[7] = At(27, "THE GAP(R) BBS ROLLBOOKMANAGER");
-  title[8] = At(39, "v1.0c");
-  title[10] = At(18, "A GAP(R) BBS SysOp's User Data Report Generator");
-  title[13] = At(27, "The Replacement For DELVOREX");
-  EXPECT_EQ(session.Text(), Joined(title, 25));
+  EXPECT_TRUE(SameScreen(ScreenOf(TitleRows()), session.Text()));
 }
 
 TEST(EndToEndTest, MainMenuStandsAtItsRowsAndColumns) {
   VtermSession session(25, 80, ThreeMembers());
   ToMainMenu(session);
-  EXPECT_EQ(session.Text(), Joined(MainMenuRows(), 25));
+  EXPECT_TRUE(SameScreen(ScreenOf(MainMenuRows()), session.Text()));
   EXPECT_EQ(session.Cursor(), std::make_pair(21, 38));
 }
 
@@ -248,7 +217,7 @@ TEST(EndToEndTest, CrashStillRestoresTheTerminal) {
 TEST(EndToEndTest, TerminalOfTwentyFourRowsShowsTheMenuInPlace) {
   VtermSession session(24, 80, ThreeMembers());
   ToMainMenu(session);
-  EXPECT_EQ(session.Text(), Joined(MainMenuRows(), 24));
+  EXPECT_TRUE(SameScreen(ScreenOf(MainMenuRows(), 24), session.Text()));
   EXPECT_EQ(session.Cursor(), std::make_pair(21, 38));
 }
 
@@ -263,7 +232,7 @@ TEST(EndToEndTest, TerminalOfTwentyFourRowsFollowsTheCursorToRowTwentyFive) {
   // Rows 2 to 25 now stand on the terminal's rows 1 to 24.
   ASSERT_TRUE(session.WaitForRow(24, "Hit any key to return to system")) << Framed(session.Text());
   EXPECT_EQ(session.Row(23), "Choose 1-7 > *Break*");
-  EXPECT_EQ(session.Row(3), At(27, kMakerLine));
+  EXPECT_EQ(session.Row(3), At(27, "Ardolin Software Development"));
   EXPECT_EQ(session.Cursor(), std::make_pair(24, 32));
   ExpectExit(PressKeysUntilExit(session), 0);
   ExpectTerminalRestored(session);
@@ -281,7 +250,7 @@ TEST(EndToEndTest, SmallTerminalShowsANoticeUntilItIsMadeLarger) {
   session.Resize(25, 80);
   ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 >"))) << Framed(session.Text());
   session.Settle();
-  EXPECT_EQ(session.Text(), Joined(MainMenuRows(), 25));
+  EXPECT_TRUE(SameScreen(ScreenOf(MainMenuRows()), session.Text()));
   session.SendKeys("7\r");
   ASSERT_TRUE(session.WaitForText("Thanks for using Ardolin!")) << Framed(session.Text());
   session.SendKeys(" ");

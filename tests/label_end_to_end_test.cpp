@@ -11,13 +11,14 @@ namespace {
 
 using test_support::At;
 using test_support::AwaitRow;
-using test_support::Framed;
-using test_support::Joined;
+using test_support::GoldenRows;
 using test_support::PrinterBytes;
 using test_support::PrinterToFile;
 using test_support::QuitFromMainMenu;
-using test_support::ScreenRows;
+using test_support::SameScreen;
+using test_support::ScreenOf;
 using test_support::ToMainMenu;
+using test_support::UnderHeader;
 using test_support::VtermSession;
 
 constexpr std::string_view kSpacingPrompt = "Space between labels (max 6) < enter = 3 >";
@@ -109,12 +110,13 @@ void ToLabelsMenu(VtermSession& session) {
   ASSERT_NO_FATAL_FAILURE(ToMainMenu(session));
   session.SendKeys("2\r");
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 15, At(21, "Choose 1-3 >")));
-  std::vector<std::string> rows = ScreenRows(true);
-  rows[10] = At(21, "1. Print (2) Label Templates for Alignment");
-  rows[11] = At(21, "2. Security Level Options and Label Printing");
-  rows[12] = At(21, "3. Return to Main Menu");
-  rows[15] = At(21, "Choose 1-3 >");
-  EXPECT_EQ(session.Text(), Joined(rows)) << Framed(session.Text());
+  EXPECT_TRUE(SameScreen(ScreenOf(UnderHeader({
+                             {10, At(21, "1. Print (2) Label Templates for Alignment")},
+                             {11, At(21, "2. Security Level Options and Label Printing")},
+                             {12, At(21, "3. Return to Main Menu")},
+                             {15, At(21, "Choose 1-3 >")},
+                         })),
+                         session.Text()));
 }
 
 // Runs the label run from the labels menu for the range 10 to 20, and checks its screen.
@@ -124,11 +126,12 @@ void RunLabelsTenToTwenty(VtermSession& session) {
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 11, At(18, kMaximumPrompt)));
   session.SendKeys("20\r");
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 14, "Preparing to print ..... wait for delay!"));
-  std::vector<std::string> rows = ScreenRows(true);
-  rows[10] = At(18, std::string(kMinimumPrompt) + " 10");
-  rows[11] = At(18, std::string(kMaximumPrompt) + " 20");
-  rows[14] = "Preparing to print ..... wait for delay!";
-  EXPECT_EQ(session.Text(), Joined(rows)) << Framed(session.Text());
+  EXPECT_TRUE(SameScreen(ScreenOf(UnderHeader({
+                             {10, At(18, std::string(kMinimumPrompt) + " 10")},
+                             {11, At(18, std::string(kMaximumPrompt) + " 20")},
+                             {14, "Preparing to print ..... wait for delay!"},
+                         })),
+                         session.Text()));
 }
 
 // Ends the 8-second pause with the labels menu's answer: the key stays in the type-ahead.
@@ -146,18 +149,16 @@ TEST(LabelEndToEndTest, TemplatesSetTheSpacingThatTheLabelRunUses) {
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 12, At(21, kSpacingPrompt)));
   // Byte 171 of the console's code page is the one-half sign on a UTF-8 terminal.
   const std::string stock_line = "Uses 1 x 3\u00bd Mailing Labels!";
-  std::vector<std::string> rows = ScreenRows(true);
-  rows[10] = At(28, stock_line);
-  rows[12] = At(21, kSpacingPrompt);
-  EXPECT_EQ(session.Text(), Joined(rows)) << Framed(session.Text());
+  GoldenRows rows = UnderHeader({{10, At(28, stock_line)}, {12, At(21, kSpacingPrompt)}});
+  EXPECT_TRUE(SameScreen(ScreenOf(rows), session.Text()));
   EXPECT_EQ(session.Cursor(), std::make_pair(12, 21 + static_cast<int>(kSpacingPrompt.size()) + 1));
   EXPECT_FALSE(PrinterBytes(session).has_value());
 
   session.SendKeys("2\r");
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 14, "Preparing to Print ..... wait for delay!"));
-  rows[12] = At(21, std::string(kSpacingPrompt) + " 2");
-  rows[14] = "Preparing to Print ..... wait for delay!";
-  EXPECT_EQ(session.Text(), Joined(rows)) << Framed(session.Text());
+  rows.push_back({12, At(21, std::string(kSpacingPrompt) + " 2")});
+  rows.push_back({14, "Preparing to Print ..... wait for delay!"});
+  EXPECT_TRUE(SameScreen(ScreenOf(rows), session.Text()));
   // The message comes after the templates have been handed to the printer.
   const std::string templates = TemplateBytes() + EmptyLines(2) + TemplateBytes();
   EXPECT_EQ(PrinterBytes(session), templates);

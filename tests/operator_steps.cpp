@@ -7,13 +7,9 @@
 #include <iterator>
 #include <regex>
 
-#include "screen_parts/screen_header.h"
-
 namespace rollbook::test_support {
 
 namespace {
-
-constexpr int kRows = 25;
 
 // A printed date line; the date is its first group.
 std::regex DateLine() {
@@ -23,46 +19,6 @@ std::regex DateLine() {
 }  // namespace
 
 Environment PrinterToFile() { return {{"ROLLBOOK_PRINTER", kPrinterFile}}; }
-
-std::vector<std::string> ScreenRows(bool header) {
-  std::vector<std::string> rows(kRows + 1);  // from 1; rows[0] stays unused
-  if (header) {
-    rows[2] = At(27, kMakerLine);
-    rows[3] = At(27, kCopyrightLine);
-    rows[5] = At(34, kShortTitle);
-    rows[6] = At(39, kVersion);
-  }
-  return rows;
-}
-
-std::string Joined(const std::vector<std::string>& rows) {
-  std::string text;
-  for (int row = 1; row <= kRows; ++row) text += rows.at(static_cast<std::size_t>(row)) + '\n';
-  return text;
-}
-
-std::vector<std::string> ReportMenuRows() {
-  std::vector<std::string> rows = ScreenRows(true);
-  const char* const items[] = {
-      " 1. Print Report as ENTIRE User/Member List",
-      " 2. Print Report by User/Member SECURITY LEVEL(s)",
-      " 3. Print Report by User/Member CITY",
-      " 4. Print Report by User/Member STATE",
-      " 5. Print Report by User/Member ZIP CODE",
-      " 6. Print Report by User/Member MESSAGES READ",
-      " 7. Print Report by User/Member MESSAGES LEFT",
-      " 8. Print Report by User/Member NUMBER OF LOGONS",
-      " 9. Print Report by User/Member NUMBER OF UPLOADS",
-      "10. Print Report by User/Member NUMBER OF DNLOADS",
-      "11. Print Report by User/Member NUMBER OF LOST CARRIERS",
-      "12. Print Report by User/Member NUMBER OF BULLETINS READ",
-      "13. Return to Main Menu",
-  };
-  int row = 8;
-  for (const char* item : items) rows[static_cast<std::size_t>(row++)] = At(17, item);
-  rows[23] = At(17, "Choose 1-13 >");
-  return rows;
-}
 
 void AwaitRow(VtermSession& session, int row, std::string_view text) {
   ASSERT_TRUE(session.WaitForRow(row, text))

@@ -17,15 +17,6 @@ inline constexpr const char* kPrinterFile = "printer.out";
 // The environment of a program that prints to kPrinterFile.
 Environment PrinterToFile();
 
-// The 25 rows of a screen: the header block of the menus and prompt screens (rows 2 to 6)
-// when `header` is set, every other row empty until set.
-std::vector<std::string> ScreenRows(bool header);
-// The rows each ended by '\n', as VtermSession::Text gives them.
-std::string Joined(const std::vector<std::string>& rows);
-
-// The report menu as it stands on the screen, prompt row included.
-std::vector<std::string> ReportMenuRows();
-
 // Waits until row `row` reads `text` and the program has gone quiet, then fails the test
 // (fatally) if it never did.
 void AwaitRow(VtermSession& session, int row, std::string_view text);

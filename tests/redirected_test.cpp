@@ -4,16 +4,14 @@
 #include <thread>
 
 #include "piped_program.h"
+#include "test_support/golden_screen.h"
 #include "userfile/record_builder.h"
 
 namespace rollbook {
 namespace {
 
+using test_support::At;
 using test_support::PipedProgram;
-
-std::string At(int column, std::string_view text) {
-  return std::string(static_cast<std::size_t>(column - 1), ' ') + std::string(text);
-}
 
 std::string TwoMembers() {
   return UserFileBytes({RecordBuilder().FirstName("ANNA").LastName("BERG"),

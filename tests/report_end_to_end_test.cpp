@@ -6,7 +6,6 @@
 
 #include "console/clock.h"
 #include "operator_steps.h"
-#include "reports/report_run.h"
 #include "userfile/record_builder.h"
 
 namespace rollbook {
@@ -14,14 +13,15 @@ namespace {
 
 using test_support::At;
 using test_support::AwaitRow;
-using test_support::Framed;
-using test_support::Joined;
+using test_support::GoldenRows;
 using test_support::PrinterBytes;
 using test_support::PrinterToFile;
 using test_support::QuitFromMainMenu;
 using test_support::ReportMenuRows;
-using test_support::ScreenRows;
+using test_support::SameScreen;
+using test_support::ScreenOf;
 using test_support::ToMainMenu;
+using test_support::UnderHeader;
 using test_support::VtermSession;
 
 // `text` filled with blanks to `width`, as the record holds it.
@@ -75,7 +75,9 @@ std::string NameCityState(std::string_view last, std::string_view first, std::st
 // The six header lines on paper, the date and time masked.
 std::string Header(std::string_view title, std::string_view legend) {
   std::string bytes;
-  for (const std::string_view line : {kReportBanner, kReportRule, title, legend}) {
+  const std::string_view banner = "Ardolin RollbookManager Copyright (C) 2026 Ardolin.";
+  const std::string_view rule = "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~";
+  for (const std::string_view line : {banner, rule, title, legend}) {
     bytes += std::string(line) + "\r\n";
   }
   bytes += "Report Date " + std::string(test_support::kDateMark) + " at " +
@@ -104,15 +106,17 @@ void ExpectReportMenu(VtermSession& session) {
   ASSERT_NO_FATAL_FAILURE(
       AwaitRow(session, 8, At(17, " 1. Print Report as ENTIRE User/Member List")));
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 23, At(17, "Choose 1-13 >")));
-  EXPECT_EQ(session.Text(), Joined(ReportMenuRows())) << Framed(session.Text());
+  EXPECT_TRUE(SameScreen(ScreenOf(ReportMenuRows()), session.Text()));
   EXPECT_EQ(session.Cursor(), std::make_pair(23, 31));
 }
 
 // The printer notice and key prompt of a report whose answers end on row `answer_row`.
-void AddNotice(std::vector<std::string>& rows, std::size_t answer_row) {
-  rows[answer_row + 2] = "Place your PRINTER ON LINE.  Data will be processed approximately";
-  rows[answer_row + 3] = "3-10 seconds AFTER returning to the MENU,  so please be  patient!";
-  rows[answer_row + 6] = At(27, "< hit any key to continue >");
+void AddNotice(GoldenRows& rows, int answer_row) {
+  rows.push_back(
+      {answer_row + 2, "Place your PRINTER ON LINE.  Data will be processed approximately"});
+  rows.push_back(
+      {answer_row + 3, "3-10 seconds AFTER returning to the MENU,  so please be  patient!"});
+  rows.push_back({answer_row + 6, At(27, "< hit any key to continue >")});
 }
 
 // Runs the logons report with the minimum 25 from the report menu.
@@ -120,18 +124,16 @@ void RunLogonsReport(VtermSession& session) {
   session.SendKeys("8\r");
   const std::string prompt = "Enter minimum number of logons to report >";
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 9, prompt));
-  std::vector<std::string> rows = ScreenRows(true);
-  rows[8] = "(Enter 0 to quit at any prompt)";
-  rows[9] = prompt;
-  EXPECT_EQ(session.Text(), Joined(rows)) << Framed(session.Text());
+  GoldenRows rows = UnderHeader({{8, "(Enter 0 to quit at any prompt)"}, {9, prompt}});
+  EXPECT_TRUE(SameScreen(ScreenOf(rows), session.Text()));
   // The answer is typed right after the prompt's closing blank.
   EXPECT_EQ(session.Cursor(), std::make_pair(9, static_cast<int>(prompt.size()) + 2));
 
   session.SendKeys("25\r");
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 15, At(27, "< hit any key to continue >")));
-  rows[9] = prompt + " 25";
+  rows.push_back({9, prompt + " 25"});
   AddNotice(rows, 9);
-  EXPECT_EQ(session.Text(), Joined(rows)) << Framed(session.Text());
+  EXPECT_TRUE(SameScreen(ScreenOf(rows), session.Text()));
   session.SendKeys("x");
   ASSERT_NO_FATAL_FAILURE(ExpectReportMenu(session));
 }
@@ -141,19 +143,20 @@ void RunStateReport(VtermSession& session) {
   session.SendKeys("4\r");
   const std::string prompt = "Enter First 2 Characters of State to Search >";
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 12, prompt));
-  std::vector<std::string> rows = ScreenRows(true);
-  rows[8] = "(Enter 0 to quit at any prompt)";
-  rows[9] = "Note: You may have to run this report twice i.e. PA and PE";
-  rows[10] = "to get all of the Pennsylvania users.";
-  rows[12] = prompt;
-  EXPECT_EQ(session.Text(), Joined(rows)) << Framed(session.Text());
+  GoldenRows rows = UnderHeader({
+      {8, "(Enter 0 to quit at any prompt)"},
+      {9, "Note: You may have to run this report twice i.e. PA and PE"},
+      {10, "to get all of the Pennsylvania users."},
+      {12, prompt},
+  });
+  EXPECT_TRUE(SameScreen(ScreenOf(rows), session.Text()));
 
   session.SendKeys("mn\r");
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 18, At(27, "< hit any key to continue >")));
   // The answer stands as typed; only the printed title is upper-cased.
-  rows[12] = prompt + " mn";
+  rows.push_back({12, prompt + " mn"});
   AddNotice(rows, 12);
-  EXPECT_EQ(session.Text(), Joined(rows)) << Framed(session.Text());
+  EXPECT_TRUE(SameScreen(ScreenOf(rows), session.Text()));
   session.SendKeys("\r");
   ASSERT_NO_FATAL_FAILURE(ExpectReportMenu(session));
 }
@@ -162,7 +165,7 @@ void ToReportMenu(VtermSession& session) {
   ASSERT_NO_FATAL_FAILURE(ToMainMenu(session));
   session.SendKeys("1\r");
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 23, At(17, "Choose 1-13 >")));
-  EXPECT_EQ(session.Text(), Joined(ReportMenuRows())) << Framed(session.Text());
+  EXPECT_TRUE(SameScreen(ScreenOf(ReportMenuRows()), session.Text()));
 }
 
 void BackToMainMenu(VtermSession& session) {
@@ -210,12 +213,13 @@ TEST(ReportEndToEndTest, MinimumAboveMaximumPrintsNothingAndTheKeyReachesTheMenu
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 10, maximum));
   session.SendKeys("10\r");
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 11, "ERROR IN MAXIMUM ENTRY"));
-  std::vector<std::string> rows = ScreenRows(true);
-  rows[8] = "(Enter 0 to quit at any prompt)";
-  rows[9] = minimum + " 20";
-  rows[10] = maximum + " 10";
-  rows[11] = "ERROR IN MAXIMUM ENTRY";
-  EXPECT_EQ(session.Text(), Joined(rows)) << Framed(session.Text());
+  EXPECT_TRUE(SameScreen(ScreenOf(UnderHeader({
+                             {8, "(Enter 0 to quit at any prompt)"},
+                             {9, minimum + " 20"},
+                             {10, maximum + " 10"},
+                             {11, "ERROR IN MAXIMUM ENTRY"},
+                         })),
+                         session.Text()));
 
   // Keys typed during the pause end it and become the report menu's answer.
   session.SendKeys("13");

@@ -8,10 +8,6 @@
 
 namespace rollbook::test_support {
 
-std::string At(int column, std::string_view text) {
-  return std::string(static_cast<std::size_t>(column - 1), ' ') + std::string(text);
-}
-
 void ToMainMenu(VtermSession& session) {
   ASSERT_TRUE(session.WaitForText("Valid 'USERS.DAT' file found...")) << Framed(session.Text());
   session.SendKeys("\r");

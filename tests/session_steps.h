@@ -4,14 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "test_support/golden_screen.h"
 #include "vterm_harness.h"
 
 // The steps and checks every end-to-end test of the program shares.
 
 namespace rollbook::test_support {
-
-// `text` standing at `column` of an otherwise empty row.
-std::string At(int column, std::string_view text);
 
 // Start-up message and title, each cut short with a key, to the main menu prompt. The first
 // key stays in the type-ahead through the title pause, which only a key pressed during it cuts

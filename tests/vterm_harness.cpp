@@ -280,17 +280,4 @@ termios VtermSession::Modes() const {
   return modes;
 }
 
-std::string Framed(const std::string& text) {
-  std::string framed =
-      "\n+--------------------------------------------------------------------------------+\n";
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    framed += "|" + text.substr(start, end - start) + "\n";
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return framed;
-}
-
 }  // namespace rollbook::test_support

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "test_support/golden_screen.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -111,8 +113,5 @@ class VtermSession {
   int bells_ = 0;
   std::size_t bytes_received_ = 0;
 };
-
-// A readable form of terminal text in failure messages.
-std::string Framed(const std::string& text);
 
 }  // namespace rollbook::test_support
