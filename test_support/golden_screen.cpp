@@ -104,7 +104,7 @@ GoldenRows ReportMenuRows(std::string_view typed) {
     const std::string_view shown = row < got.size() ? got[row] : "(no row)";
     if (wanted == shown) continue;
     result << "\nrow " << row + 1 << " expected |" << wanted << "|\n"
-           << std::string(std::to_string(row + 1).size() + 4, ' ') << "  actual |" << shown << "|";
+           << std::string(std::to_string(row + 1).size() + 5, ' ') << "  actual |" << shown << "|";
   }
   if (want.size() == got.size() && expected.ends_with('\n') != actual.ends_with('\n')) {
     result << "\n(one of them lacks the last line end)";

@@ -12,10 +12,11 @@
 namespace rollbook {
 namespace {
 
+using test_support::At;
 using test_support::EmptyPrinterLines;
 using test_support::Escaped;
 using test_support::PrinterBytes;
-using test_support::RowAt;
+using test_support::SameScreen;
 using test_support::ScreenOf;
 using test_support::TempUserFile;
 using test_support::TestConsole;
@@ -181,11 +182,12 @@ TEST(SecurityLabelsTest, MailingLabelPiecesStartAtFixedCharacters) {
 
 TEST(SecurityLabelsTest, ScreenShowsPromptsAndMessage) {
   const RunResult run = LabelRun(Members(), {"10", "20"}, 3);
-  EXPECT_EQ(run.screen, ScreenOf(UnderHeader({
-                            {10, RowAt(18, "Minimum Security Level to Include (0 to abort) > 10")},
-                            {11, RowAt(18, "Maximum Security Level to Include (0 to abort) > 20")},
-                            {14, "Preparing to print ..... wait for delay!"},
-                        })));
+  EXPECT_TRUE(SameScreen(ScreenOf(UnderHeader({
+                             {10, At(18, "Minimum Security Level to Include (0 to abort) > 10")},
+                             {11, At(18, "Maximum Security Level to Include (0 to abort) > 20")},
+                             {14, "Preparing to print ..... wait for delay!"},
+                         })),
+                         run.screen));
 }
 
 }  // namespace

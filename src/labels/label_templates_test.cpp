@@ -11,9 +11,10 @@
 namespace rollbook {
 namespace {
 
+using test_support::At;
 using test_support::EmptyPrinterLines;
 using test_support::Escaped;
-using test_support::RowAt;
+using test_support::SameScreen;
 using test_support::ScreenOf;
 using test_support::TemplateBytes;
 using test_support::TestConsole;
@@ -65,12 +66,12 @@ TEST(LabelTemplatesTest, ScreenShowsStockSizePromptAndMessage) {
       " Mailing Labels!";
   EXPECT_EQ(stock_line.size(), 27u);
   EXPECT_EQ(t.console.screen().At(10, 38), 0xAB);
-  EXPECT_EQ(t.console.screen().Render(),
-            ScreenOf(UnderHeader({
-                {10, RowAt(28, stock_line)},
-                {12, RowAt(21, "Space between labels (max 6) < enter = 3 > 4")},
-                {14, "Preparing to Print ..... wait for delay!"},
-            })));
+  EXPECT_TRUE(SameScreen(ScreenOf(UnderHeader({
+                             {10, At(28, stock_line)},
+                             {12, At(21, "Space between labels (max 6) < enter = 3 > 4")},
+                             {14, "Preparing to Print ..... wait for delay!"},
+                         })),
+                         t.console.screen().Render()));
 }
 
 TEST(LabelTemplatesTest, RejectedAnswerMovesTheMessageDown) {
@@ -81,7 +82,7 @@ TEST(LabelTemplatesTest, RejectedAnswerMovesTheMessageDown) {
 
   EXPECT_EQ(state.label_spacing, 2);
   EXPECT_EQ(t.console.screen().RowText(12),
-            RowAt(21, "Space between labels (max 6) < enter = 3 > two"));
+            At(21, "Space between labels (max 6) < enter = 3 > two"));
   EXPECT_EQ(t.console.screen().RowText(14), "Redo from start");
   EXPECT_EQ(t.console.screen().RowText(15), "Space between labels (max 6) < enter = 3 > 2");
   EXPECT_EQ(t.console.screen().RowText(17), "Preparing to Print ..... wait for delay!");

@@ -14,10 +14,11 @@ namespace rollbook {
 namespace {
 
 using std::chrono::seconds;
+using test_support::At;
 using test_support::EmptyPrinterLines;
 using test_support::Escaped;
 using test_support::PrinterBytes;
-using test_support::RowAt;
+using test_support::SameScreen;
 using test_support::ScreenOf;
 using test_support::TemplateBytes;
 using test_support::TempUserFile;
@@ -47,13 +48,13 @@ TEST(LabelsMenuTest, DrawsItsItemsAndPromptUnderTheHeader) {
   t.keys.Answer("3");
   RunState state;
   LabelsMenu(t.console, "unused", state);
-  EXPECT_EQ(t.console.screen().Render(),
-            ScreenOf(UnderHeader({
-                {10, RowAt(21, "1. Print (2) Label Templates for Alignment")},
-                {11, RowAt(21, "2. Security Level Options and Label Printing")},
-                {12, RowAt(21, "3. Return to Main Menu")},
-                {15, RowAt(21, "Choose 1-3 > 3")},
-            })));
+  EXPECT_TRUE(SameScreen(ScreenOf(UnderHeader({
+                             {10, At(21, "1. Print (2) Label Templates for Alignment")},
+                             {11, At(21, "2. Security Level Options and Label Printing")},
+                             {12, At(21, "3. Return to Main Menu")},
+                             {15, At(21, "Choose 1-3 > 3")},
+                         })),
+                         t.console.screen().Render()));
   EXPECT_EQ(t.printer.bytes(), "");
 }
 
@@ -144,7 +145,7 @@ TEST(LabelsMenuTest, KeyPressedDuringTheDelayIsTheFirstKeyOfTheMenuPrompt) {
     const auto start = t.clock.Steady();
     LabelsMenu(t.console, file.path(), state);
     EXPECT_EQ(t.clock.Steady() - start, seconds(2));
-    EXPECT_EQ(t.console.screen().RowText(15), RowAt(21, "Choose 1-3 > 3"));
+    EXPECT_EQ(t.console.screen().RowText(15), At(21, "Choose 1-3 > 3"));
   }
 }
 

@@ -5,56 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "screen_parts/screen_header.h"
+#include "test_support/golden_screen.h"
 #include "test_support/report_fixture.h"
 
 namespace rollbook {
 namespace {
 
 using test_support::AnswerReport;
+using test_support::ReportMenuRows;
+using test_support::SameScreen;
+using test_support::ScreenOf;
 using test_support::TempUserFile;
 using test_support::TestConsole;
-
-// The report menu as the operator sees it after typing a choice at its prompt; the copyright
-// line is the one text of the header whose wording is free.
-std::string MenuScreen(std::string_view choice) {
-  std::string screen = R"(
-                          Ardolin Software Development
-                          @COPYRIGHT@
-
-                                 ROLLBOOKMANAGER
-                                      v1.0c
-
-                 1. Print Report as ENTIRE User/Member List
-                 2. Print Report by User/Member SECURITY LEVEL(s)
-                 3. Print Report by User/Member CITY
-                 4. Print Report by User/Member STATE
-                 5. Print Report by User/Member ZIP CODE
-                 6. Print Report by User/Member MESSAGES READ
-                 7. Print Report by User/Member MESSAGES LEFT
-                 8. Print Report by User/Member NUMBER OF LOGONS
-                 9. Print Report by User/Member NUMBER OF UPLOADS
-                10. Print Report by User/Member NUMBER OF DNLOADS
-                11. Print Report by User/Member NUMBER OF LOST CARRIERS
-                12. Print Report by User/Member NUMBER OF BULLETINS READ
-                13. Return to Main Menu
-
-
-                Choose 1-13 > @CHOICE@
-
-
-)";
-  screen.replace(screen.find("@COPYRIGHT@"), 11, kCopyrightLine);
-  screen.replace(screen.find("@CHOICE@"), 8, choice);
-  return screen;
-}
 
 TEST(ReportMenuTest, ThirteenReturnsFromTheMenu) {
   const TempUserFile file("");
   TestConsole test;
   test.keys.Answer("13");
   ReportMenu(test.console, file.path());
-  EXPECT_EQ(test.console.screen().Render(), MenuScreen("13"));
+  EXPECT_TRUE(SameScreen(ScreenOf(ReportMenuRows("13")), test.console.screen().Render()));
   EXPECT_EQ(test.printer.bytes(), "");
 }
 
@@ -100,7 +69,7 @@ TEST(ReportMenuTest, ChoicesAreComparedExactly) {
     test.keys.Answer("13");
     ASSERT_NO_THROW(ReportMenu(test.console, file.path()));
     EXPECT_EQ(test.keys.left(), 0u);
-    EXPECT_EQ(test.console.screen().Render(), MenuScreen("13"));
+    EXPECT_TRUE(SameScreen(ScreenOf(ReportMenuRows("13")), test.console.screen().Render()));
     if (c.title.empty()) {
       EXPECT_EQ(test.printer.bytes(), "");
       continue;

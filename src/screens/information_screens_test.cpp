@@ -7,10 +7,12 @@
 
 #include "screens/main_menu.h"
 #include "test_support/fake_console.h"
+#include "test_support/golden_screen.h"
 
 namespace rollbook {
 namespace {
 
+using test_support::SameScreen;
 using test_support::TestConsole;
 
 // Each screen as the operator sees it while the key wait runs: one row per line of the
@@ -144,7 +146,7 @@ TEST(InformationScreensTest, EachScreenShowsItsLinesAndTheKeyPrompt) {
     TestConsole t;
     t.keys.Type("x");
     c.show(t.console);
-    EXPECT_EQ(t.console.screen().Render(), c.golden);
+    EXPECT_TRUE(SameScreen(c.golden, t.console.screen().Render()));
     EXPECT_EQ(t.console.screen().RowText(c.prompt_row).find("< hit any key to continue >"), 26u);
     EXPECT_EQ(t.console.screen().row(), c.prompt_row + 1);
     EXPECT_EQ(t.keys.left(), 0u);

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "screen_parts/screen_header.h"
-#include "screens/main_menu.h"
 #include "test_support/fake_console.h"
+#include "test_support/golden_screen.h"
 #include "test_support/temp_folder.h"
 #include "userfile/record_builder.h"
 
@@ -21,40 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using test_support::At;
+using test_support::MainMenuRows;
+using test_support::SameScreen;
+using test_support::ScreenOf;
 using test_support::TestConsole;
-
-std::string At(int column, std::string_view text) {
-  return std::string(static_cast<std::size_t>(column - 1), ' ') + std::string(text);
-}
-
-// A screen of 25 rows from the given rows (1-based); every other row is empty.
-std::string Golden(const std::vector<std::pair<int, std::string>>& rows) {
-  std::vector<std::string> lines(25);
-  for (const auto& [row, text] : rows) lines[static_cast<std::size_t>(row - 1)] = text;
-  std::string screen;
-  for (auto line : lines) {
-    line.erase(line.find_last_not_of(' ') + 1);
-    screen += line + '\n';
-  }
-  return screen;
-}
-
-const std::string kMainMenu = Golden({
-    {4, At(27, kMakerLine)},
-    {5, At(27, kCopyrightLine)},
-    {6, At(31, kAuthorCredit)},
-    {8, At(26, "THE GAP(R) BBS ROLLBOOKMANAGER")},
-    {9, At(39, "v1.0c")},
-    {11, At(25, "1. Print Report Menu")},
-    {12, At(25, "2. Print Mailing Labels")},
-    {13, At(25, "3. Instructions")},
-    {14, At(25, "4. Want to make a small donation?")},
-    {15, At(25, "5. Where to get the latest version?")},
-    {16, At(25, "6. Disclaimers/Credits")},
-    {17, At(25, "7. Quit")},
-    {19, At(15, "GAP is a registered trademark of GAP Development Co.")},
-    {21, At(25, "Choose 1-7 > ")},
-});
+using test_support::TitleRows;
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -75,7 +46,7 @@ TEST_F(ProgramTest, MissingFileShowsTheMessageThenEnds) {
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(fs::exists(UserFile()));
   EXPECT_EQ(fs::file_size(UserFile()), 0u);
-  EXPECT_EQ(Screen(), Golden({})) << "the screen is cleared after the message";
+  EXPECT_TRUE(SameScreen(ScreenOf({}), Screen())) << "the screen is cleared after the message";
 }
 
 TEST_F(ProgramTest, MissingFileMessageRowsAndPause) {
@@ -90,8 +61,9 @@ TEST_F(ProgramTest, MissingFileMessageRowsAndPause) {
   Console console(spy, t_.keys, t_.clock, t_.printer, true);
   EXPECT_EQ(RunProgram(console, UserFile()), 0);
   EXPECT_EQ(t_.clock.Steady() - start, seconds(2));
-  EXPECT_EQ(spy.last, Golden({{12, At(27, "'USERS.DAT' file is missing....")},
-                              {14, At(27, "Please place that file here....")}}));
+  EXPECT_TRUE(SameScreen(ScreenOf({{12, At(27, "'USERS.DAT' file is missing....")},
+                                   {14, At(27, "Please place that file here....")}}),
+                         spy.last));
 }
 
 TEST_F(ProgramTest, EmptyFileIsTheSameAsAMissingOne) {
@@ -122,18 +94,13 @@ TEST_F(ProgramTest, ValidFileShowsTheRecordCountThenTitleThenMenu) {
     EXPECT_EQ(RunProgram(console, UserFile()), 0);
     EXPECT_GE(t.clock.Steady() - start, seconds(10)) << "two pauses of 5 seconds";
     ASSERT_GE(spy.shown.size(), 3u);
-    EXPECT_EQ(spy.shown.front(), Golden({{12, At(27, "Valid 'USERS.DAT' file found...")},
-                                         {14, At(28, c.count_line)}}));
-    const auto title =
-        std::find(spy.shown.begin(), spy.shown.end(),
-                  Golden({{5, At(27, kMakerLine)},
-                          {6, At(27, kCopyrightLine)},
-                          {8, At(27, "THE GAP(R) BBS ROLLBOOKMANAGER")},
-                          {9, At(39, "v1.0c")},
-                          {11, At(18, "A GAP(R) BBS SysOp's User Data Report Generator")},
-                          {14, At(27, "The Replacement For DELVOREX")}}));
+    EXPECT_TRUE(SameScreen(
+        ScreenOf({{12, At(27, "Valid 'USERS.DAT' file found...")}, {14, At(28, c.count_line)}}),
+        spy.shown.front()));
+    const auto title = std::find(spy.shown.begin(), spy.shown.end(), ScreenOf(TitleRows()));
     EXPECT_NE(title, spy.shown.end());
-    EXPECT_EQ(spy.shown.back(), kMainMenu) << "input ends at the main menu prompt";
+    EXPECT_TRUE(SameScreen(ScreenOf(MainMenuRows()), spy.shown.back()))
+        << "input ends at the main menu prompt";
   }
 }
 
@@ -148,7 +115,7 @@ TEST_F(ProgramTest, UnmatchedChoicesRedrawTheMenu) {
   WriteUserFile(414);
   for (const char* choice : {"", "8", "0", "12", "17", "x", "07", "1 2"}) t_.keys.Answer(choice);
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(Screen(), kMainMenu);
+  EXPECT_TRUE(SameScreen(ScreenOf(MainMenuRows()), Screen()));
 }
 
 TEST_F(ProgramTest, QuitShowsTheFarewellForThreeSeconds) {
@@ -157,7 +124,7 @@ TEST_F(ProgramTest, QuitShowsTheFarewellForThreeSeconds) {
   const auto start = t_.clock.Steady();
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(t_.clock.Steady() - start, seconds(13));
-  EXPECT_EQ(Screen(), Golden({{12, At(30, "Thanks for using Ardolin!")}}));
+  EXPECT_TRUE(SameScreen(ScreenOf({{12, At(30, "Thanks for using Ardolin!")}}), Screen()));
   EXPECT_EQ(t_.keys.left(), 0u);
 }
 
