@@ -93,6 +93,35 @@ GoldenRows ReportMenuRows(std::string_view typed) {
   });
 }
 
+std::string_view InstructionsGolden() {
+  return R"(
+
+
+       The GAP RollbookManager is very easy to use  and is virtually  self
+       explanatory in its operation.  Choose the report you are interested
+       in  and follow the prompts.  Some  reports allow you to specify the
+       search parameters, and  some are TOTAL  database printouts i.e. #1.
+
+       Remember to place your printer ON LINE prior to processing the data
+       or you will generate an error that might cause you to exit the pro-
+       gram prematurely.  There  is also a  short delay before the printer
+       actually  starts printing, so please be patient.  The  program will
+       actually return to the Print Menu before the printer starts.
+
+       Remember,  you MUST have a copy of your most current USERS.DAT file
+       in the same directory as this program.
+
+
+                          < hit any key to continue >
+
+
+
+
+
+
+)";
+}
+
 ::testing::AssertionResult SameScreen(std::string_view expected, std::string_view actual) {
   if (expected == actual) return ::testing::AssertionSuccess();
   const std::vector<std::string_view> want = Lines(expected);

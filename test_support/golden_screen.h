@@ -36,6 +36,9 @@ GoldenRows MainMenuRows(std::string_view typed = "");
 // The report menu, `typed` standing after its prompt.
 GoldenRows ReportMenuRows(std::string_view typed = "");
 
+// The instructions screen as it stands while its key wait runs.
+std::string_view InstructionsGolden();
+
 // The screens compared row by row; on a difference the message shows each row that differs,
 // expected above actual, then the whole actual screen.
 ::testing::AssertionResult SameScreen(std::string_view expected, std::string_view actual);

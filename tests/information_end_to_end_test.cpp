@@ -13,6 +13,7 @@ using test_support::At;
 using test_support::AwaitRow;
 using test_support::Framed;
 using test_support::QuitFromMainMenu;
+using test_support::SameScreen;
 using test_support::ToMainMenu;
 using test_support::VtermSession;
 
@@ -23,30 +24,7 @@ TEST(InformationEndToEndTest, InstructionsStandAtTheirRowsAndTheKeyReturnsToTheM
   session.SendKeys("3\r");
   ASSERT_NO_FATAL_FAILURE(AwaitRow(session, 19, At(27, "< hit any key to continue >")));
 
-  struct Case {
-    int row;
-    std::string text;
-  };
-  const Case cases[] = {
-      {1, ""},
-      {3, ""},
-      {4, "       The GAP RollbookManager is very easy to use  and is virtually  self"},
-      {7, "       search parameters, and  some are TOTAL  database printouts i.e. #1."},
-      {8, ""},
-      {9, "       Remember to place your printer ON LINE prior to processing the data"},
-      {13, "       actually return to the Print Menu before the printer starts."},
-      {14, ""},
-      {15, "       Remember,  you MUST have a copy of your most current USERS.DAT file"},
-      {16, "       in the same directory as this program."},
-      {17, ""},
-      {18, ""},
-      {19, At(27, "< hit any key to continue >")},
-      {20, ""},
-      {25, ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(session.Row(c.row), c.text) << "row " << c.row << Framed(session.Text());
-  }
+  EXPECT_TRUE(SameScreen(test_support::InstructionsGolden(), session.Text()));
 
   // The key is taken by the wait: the main menu's prompt comes back empty.
   session.SendKeys("5");

@@ -16,34 +16,8 @@ using test_support::SameScreen;
 using test_support::TestConsole;
 
 // Each screen as the operator sees it while the key wait runs: one row per line of the
-// literal, row 1 being the (empty) rest of the line that opens it.
-constexpr std::string_view kInstructionsScreenGolden = R"(
-
-
-       The GAP RollbookManager is very easy to use  and is virtually  self
-       explanatory in its operation.  Choose the report you are interested
-       in  and follow the prompts.  Some  reports allow you to specify the
-       search parameters, and  some are TOTAL  database printouts i.e. #1.
-
-       Remember to place your printer ON LINE prior to processing the data
-       or you will generate an error that might cause you to exit the pro-
-       gram prematurely.  There  is also a  short delay before the printer
-       actually  starts printing, so please be patient.  The  program will
-       actually return to the Print Menu before the printer starts.
-
-       Remember,  you MUST have a copy of your most current USERS.DAT file
-       in the same directory as this program.
-
-
-                          < hit any key to continue >
-
-
-
-
-
-
-)";
-
+// literal, row 1 being the (empty) rest of the line that opens it. The instructions screen,
+// which the end-to-end tests check too, is in the golden-screen helper.
 constexpr std::string_view kDonationScreenGolden = R"(
 
 
@@ -134,7 +108,7 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"instructions", InstructionsScreen, kInstructionsScreenGolden, 19, "3"},
+    {"instructions", InstructionsScreen, test_support::InstructionsGolden(), 19, "3"},
     {"donation", DonationScreen, kDonationScreenGolden, 22, "4"},
     {"where to get", WhereToGetScreen, kWhereToGetScreenGolden, 16, "5"},
     {"disclaimers", DisclaimersScreen, kDisclaimersScreenGolden, 19, "6"},
