@@ -32,6 +32,19 @@ std::string MemberName(int number) {
   return "MEMBER" + std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits;
 }
 
+// The paths of the files a running process holds open.
+std::vector<std::string> OpenFiles(pid_t process) {
+  std::vector<std::string> paths;
+  const std::filesystem::path folder = "/proc/" + std::to_string(process) + "/fd";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::error_code unreadable;
+    const auto target = std::filesystem::read_symlink(entry.path(), unreadable);
+    if (!unreadable) paths.push_back(target.string());
+  }
+  return paths;
+}
+
 }  // namespace
 
 std::string NumberedMembers(int count) {
@@ -82,18 +95,6 @@ void ExpectStopScreen(VtermSession& session, std::string_view message) {
   EXPECT_TRUE(std::regex_match(session.Row(key_row - 2), stop_line))
       << "wanted " << message << Framed(session.Text());
   EXPECT_EQ(session.Row(key_row - 1), "") << Framed(session.Text());
-}
-
-std::vector<std::string> OpenFiles(pid_t process) {
-  std::vector<std::string> paths;
-  const std::filesystem::path folder = "/proc/" + std::to_string(process) + "/fd";
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    std::error_code unreadable;
-    const auto target = std::filesystem::read_symlink(entry.path(), unreadable);
-    if (!unreadable) paths.push_back(target.string());
-  }
-  return paths;
 }
 
 bool HoldsOpen(pid_t process, const std::filesystem::path& path) {

@@ -30,8 +30,6 @@ void StartCompleteList(VtermSession& session, std::string_view start_key = "\r")
 // XXXX:XXXX"), an empty row under it and the key prompt under that. Waits for it first.
 void ExpectStopScreen(VtermSession& session, std::string_view message);
 
-// The paths of the files a running process holds open.
-std::vector<std::string> OpenFiles(pid_t process);
 // True when the process holds `path` open.
 bool HoldsOpen(pid_t process, const std::filesystem::path& path);
 

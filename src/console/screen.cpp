@@ -29,11 +29,6 @@ void Screen::Put(std::uint8_t byte) {
   ++version_;
 }
 
-void Screen::Set(int row, int column, std::uint8_t byte) {
-  cells_[Index(row, column)] = byte;
-  ++version_;
-}
-
 void Screen::LineEnd() {
   LeaveRow();
   column_ = 1;

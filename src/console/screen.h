@@ -44,7 +44,6 @@ class Screen {
   // The cursor's row holds text the observer has not been told of yet.
   bool row_pending() const { return row_touched_; }
   std::uint8_t At(int row, int column) const { return cells_[Index(row, column)]; }
-  void Set(int row, int column, std::uint8_t byte);
   // The 80 bytes of a row.
   std::string_view Row(int row) const;
   // The row without its trailing blanks.

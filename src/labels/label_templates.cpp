@@ -1,5 +1,7 @@
 #include "labels/label_templates.h"
 
+#include <array>
+
 #include "screen_parts/screen_header.h"
 
 namespace rollbook {
@@ -10,6 +12,14 @@ namespace {
 constexpr std::string_view kStockLine =
     "Uses 1 x 3\xAB"
     " Mailing Labels!";
+
+// A dummy label for lining the stock up: each x stands for one character position of a real
+// label (first name, blank, last name / street address / city, blank, state, blank, zip code).
+constexpr std::array<std::string_view, 3> kLabelTemplate{
+    "xxxxxxxxxxxxxx xxxxxxxxxxxxxx",
+    "xxxxxxxxxxxxxxxxxxxxxxxxxx",
+    "xxxxxxxxxxxxxx xxxxxxxx xxxxx",
+};
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -9,14 +8,6 @@
 #include "screen_parts/run_state.h"
 
 namespace rollbook {
-
-// A dummy label for lining the stock up: each x stands for one character position of a real
-// label (first name, blank, last name / street address / city, blank, state, blank, zip code).
-inline constexpr std::array<std::string_view, 3> kLabelTemplate{
-    "xxxxxxxxxxxxxx xxxxxxxxxxxxxx",
-    "xxxxxxxxxxxxxxxxxxxxxxxxxx",
-    "xxxxxxxxxxxxxx xxxxxxxx xxxxx",
-};
 
 // The spacing the operator's answer stands for: 0 (Enter alone) and anything above 6 give
 // the default of 3; negative answers are kept and give no empty lines.

@@ -13,6 +13,10 @@ namespace rollbook {
 
 namespace {
 
+// The line under the banner, as long as it.
+constexpr std::string_view kReportRule = "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~";
+static_assert(kReportBanner.size() == 51 && kReportRule.size() == 51);
+
 constexpr std::string_view kAbortLine = "(Enter 0 to quit at any prompt)";
 constexpr std::string_view kAbortText = "0";
 constexpr std::string_view kMaximumError = "ERROR IN MAXIMUM ENTRY";
@@ -108,13 +112,14 @@ void PrintMembers(Console& console, const std::filesystem::path& user_file,
   reader.Close();
 }
 
-}  // namespace
-
+// The screen lines that tell the operator to get the printer ready.
 void PrinterNotice(Console& console) {
   console.PrintText("");
   console.PrintText("Place your PRINTER ON LINE.  Data will be processed approximately");
   console.PrintText("3-10 seconds AFTER returning to the MENU,  so please be  patient!");
 }
+
+}  // namespace
 
 void ReportHeader(Console& console, std::span<const TitleItem> title, std::string_view legend) {
   PrinterLine(console, kReportBanner);

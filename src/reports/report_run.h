@@ -13,18 +13,12 @@
 
 namespace rollbook {
 
-// The first line of every printed report; as long as the rule under it.
+// The first line of every printed report.
 inline constexpr std::string_view kReportBanner =
     "Ardolin RollbookManager Copyright (C) 2026 Ardolin.";
-inline constexpr std::string_view kReportRule =
-    "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~";
-static_assert(kReportBanner.size() == 51 && kReportRule.size() == 51);
 
 // One item of a printed title line: a text, or a number in the number format.
 using TitleItem = std::variant<std::string, std::int64_t>;
-
-// The screen lines that tell the operator to get the printer ready.
-void PrinterNotice(Console& console);
 
 // The six header lines of a report on the printer, each its own printer statement: banner,
 // rule, the title items on one line, the legend, the date line and an empty line.

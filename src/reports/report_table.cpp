@@ -6,6 +6,16 @@ namespace {
 
 using R = UserRecord;
 
+constexpr LineItem FieldItem(UserRecord::Field field) {
+  return LineItem{LineItem::Kind::kField, field, nullptr, {}};
+}
+constexpr LineItem NumberItem(CounterReader number) {
+  return LineItem{LineItem::Kind::kNumber, {}, number, {}};
+}
+constexpr LineItem LiteralItem(std::string_view text) {
+  return LineItem{LineItem::Kind::kLiteral, {}, nullptr, text};
+}
+
 std::int32_t SecurityLevelOf(const R& record) { return record.SecurityLevel(); }
 std::int32_t LostCarriersOf(const R& record) { return record.LostCarriers(); }
 std::int32_t TimesOnOf(const R& record) { return record.TimesOn(); }

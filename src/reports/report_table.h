@@ -40,16 +40,6 @@ struct LineItem {
   std::string_view literal;
 };
 
-constexpr LineItem FieldItem(UserRecord::Field field) {
-  return LineItem{LineItem::Kind::kField, field, nullptr, {}};
-}
-constexpr LineItem NumberItem(CounterReader number) {
-  return LineItem{LineItem::Kind::kNumber, {}, number, {}};
-}
-constexpr LineItem LiteralItem(std::string_view text) {
-  return LineItem{LineItem::Kind::kLiteral, {}, nullptr, text};
-}
-
 // One printed report as data: everything that differs from one report to the next.
 struct ReportDefinition {
   std::string_view name{};         // the report's name, e.g. "LogonsReport"

@@ -2,6 +2,10 @@
 
 namespace rollbook {
 
+namespace {
+constexpr std::string_view kShortTitle = "ROLLBOOKMANAGER";
+}  // namespace
+
 void LineAt(Console& console, int column, std::string_view text) {
   console.TabTo(column);
   console.PrintText("", Ending::kKeepLine);

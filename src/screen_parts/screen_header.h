@@ -10,7 +10,6 @@ namespace rollbook {
 inline constexpr std::string_view kMakerLine = "Ardolin Software Development";
 inline constexpr std::string_view kCopyrightLine = "Copyright (C) 2026  All Rights Reserved";
 inline constexpr std::string_view kFullTitle = "THE GAP(R) BBS ROLLBOOKMANAGER";
-inline constexpr std::string_view kShortTitle = "ROLLBOOKMANAGER";
 inline constexpr std::string_view kVersion = "v1.0c";
 
 // A screen line whose text starts at `column` of an empty row.

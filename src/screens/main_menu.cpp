@@ -35,6 +35,15 @@ void DrawMainMenu(Console& console) {
   EmptyLine(console);
 }
 
+// The farewell, then the normal end of the program.
+[[noreturn]] void QuitScreen(Console& console) {
+  console.ClearScreen();
+  console.Locate(12, 30);
+  console.PrintText("Thanks for using Ardolin!");
+  console.Pause(3);
+  console.EndProgram();
+}
+
 }  // namespace
 
 void MainMenu(Console& console, const std::filesystem::path& user_file, RunState& state) {
@@ -62,14 +71,6 @@ void MainMenu(Console& console, const std::filesystem::path& user_file, RunState
       }
     }
   }
-}
-
-void QuitScreen(Console& console) {
-  console.ClearScreen();
-  console.Locate(12, 30);
-  console.PrintText("Thanks for using Ardolin!");
-  console.Pause(3);
-  console.EndProgram();
 }
 
 }  // namespace rollbook

@@ -11,9 +11,6 @@ namespace rollbook {
 [[noreturn]] void MainMenu(Console& console, const std::filesystem::path& user_file,
                            RunState& state);
 
-// The farewell, then the normal end of the program.
-[[noreturn]] void QuitScreen(Console& console);
-
 // The author credit line of the main menu.
 inline constexpr std::string_view kAuthorCredit = "by Marten R. Ellery";
 

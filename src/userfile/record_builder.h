@@ -37,13 +37,14 @@ class RecordBuilder {
 
   // A text field set to exactly these bytes (shorter text is filled with `fill`).
   RecordBuilder& Text(UserRecord::Field field, std::string_view text, char fill = ' ');
-  RecordBuilder& Int(UserRecord::Field field, std::int64_t value);
 
   const UserRecord& record() const { return record_; }
   // The record's 414 bytes as they stand in the file.
   std::string Bytes() const;
 
  private:
+  RecordBuilder& Int(UserRecord::Field field, std::int64_t value);
+
   UserRecord record_;
 };
 
