@@ -6,7 +6,7 @@
 
 namespace rollbook {
 
-// Teaches the terminal library every known variant of every key sequence, beyond what the
+// Teaches ncurses every known variant of every key sequence, beyond what the
 // terminal's description lists. Needs a current curses screen.
 void DefineKnownKeySequences();
 

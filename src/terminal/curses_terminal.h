@@ -10,7 +10,7 @@
 #include "terminal/signals.h"
 #include "terminal/terminal_session.h"
 
-struct screen;  // the terminal library's SCREEN
+struct screen;  // ncurses' SCREEN
 
 namespace rollbook {
 

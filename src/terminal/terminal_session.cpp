@@ -11,7 +11,7 @@
 namespace rollbook {
 
 // Full screen when both standard input and output are the terminal; plain text otherwise,
-// and also when the terminal's type is one the terminal library does not know.
+// and also when the terminal's type is one ncurses does not know.
 std::unique_ptr<TerminalSession> TerminalSession::Start() {
   std::setlocale(LC_ALL, "");
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
