@@ -6,12 +6,14 @@
 #include <string>
 
 #include "test_support/fake_console.h"
+#include "test_support/golden_screen.h"
 
 namespace rollbook {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using test_support::At;
 using test_support::TestConsole;
 
 // Runs `body` until the program ends; returns the reason.
@@ -31,7 +33,7 @@ TEST(Prompt, TextAnswerIsEchoedAndEndsTheLine) {
   t.keys.Answer(" 7 ");
   t.console.TabTo(25);
   EXPECT_EQ(t.console.PromptText("Choose 1-7 > "), "7");
-  EXPECT_EQ(t.console.screen().RowText(1), std::string(24, ' ') + "Choose 1-7 >  7");
+  EXPECT_EQ(t.console.screen().RowText(1), At(25, "Choose 1-7 >  7"));
   EXPECT_EQ(t.console.screen().row(), 2);
   EXPECT_EQ(t.console.screen().column(), 1);
 }
@@ -42,7 +44,7 @@ TEST(Prompt, RejectedAnswerAsksAgainAtColumnOne) {
   t.console.TabTo(25);
   EXPECT_EQ(t.console.PromptText("Choose > "), "ok");
   const Screen& screen = t.console.screen();
-  EXPECT_EQ(screen.RowText(1), std::string(24, ' ') + "Choose > a,b");
+  EXPECT_EQ(screen.RowText(1), At(25, "Choose > a,b"));
   EXPECT_EQ(screen.RowText(2), "") << "the row below the answer stays empty";
   EXPECT_EQ(screen.RowText(3), "Redo from start");
   EXPECT_EQ(screen.RowText(4), "Choose > ok");
@@ -212,7 +214,7 @@ TEST(BreakStop, BreakAfterTheAnswerThenKeyPrompt) {
   t.console.TabTo(25);
   EXPECT_EQ(RunUntilEnd([&] { t.console.PromptText("Choose 1-7 > "); }), EndReason::kNormal);
   const Screen& screen = t.console.screen();
-  EXPECT_EQ(screen.RowText(1), std::string(24, ' ') + "Choose 1-7 > 12*Break*");
+  EXPECT_EQ(screen.RowText(1), At(25, "Choose 1-7 > 12*Break*"));
   EXPECT_EQ(screen.RowText(2), "Hit any key to return to system");
   EXPECT_EQ(t.keys.left(), 0u);
 }
@@ -240,7 +242,7 @@ TEST(Ending, EndProgramKeepsTheScreen) {
   t.console.Locate(12, 30);
   t.console.PrintText("bye");
   EXPECT_EQ(RunUntilEnd([&] { t.console.EndProgram(); }), EndReason::kNormal);
-  EXPECT_EQ(t.console.screen().RowText(12), std::string(29, ' ') + "bye");
+  EXPECT_EQ(t.console.screen().RowText(12), At(30, "bye"));
 }
 
 TEST(Printer, StatementGoesToThePrinterThenBackToTheScreen) {

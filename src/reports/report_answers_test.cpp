@@ -7,12 +7,14 @@
 #include "reports/report_run.h"
 #include "reports/report_table.h"
 #include "screen_parts/screen_header.h"
+#include "test_support/golden_screen.h"
 #include "test_support/report_fixture.h"
 
 namespace rollbook {
 namespace {
 
 using test_support::AnswerReport;
+using test_support::At;
 using test_support::Diff;
 using test_support::ExpectedHeader;
 using test_support::Fixture;
@@ -27,7 +29,7 @@ const std::string kNoticeLine1 =
     "Place your PRINTER ON LINE.  Data will be processed approximately";
 const std::string kNoticeLine2 =
     "3-10 seconds AFTER returning to the MENU,  so please be  patient!";
-const std::string kKeyPrompt = std::string(26, ' ') + "< hit any key to continue >";
+const std::string kKeyPrompt = At(27, "< hit any key to continue >");
 const std::string kAbortLine = "(Enter 0 to quit at any prompt)";
 
 std::string SearchLine(const Member& m) { return m.last + m.first + m.city + m.state + m.zip; }

@@ -12,6 +12,7 @@ namespace rollbook {
 namespace {
 
 using test_support::AnswerReport;
+using test_support::At;
 using test_support::ReportMenuRows;
 using test_support::SameScreen;
 using test_support::ScreenOf;
@@ -88,7 +89,7 @@ TEST(ReportMenuTest, ACommaIsAskedAgainWithoutARedraw) {
   // Three line ends on the bottom row scrolled the window: the menu was not drawn again, and
   // the repeated prompt stands at column 1.
   const Screen& screen = test.console.screen();
-  EXPECT_EQ(screen.RowText(20), std::string(16, ' ') + "Choose 1-13 > 1,2");
+  EXPECT_EQ(screen.RowText(20), At(17, "Choose 1-13 > 1,2"));
   EXPECT_EQ(screen.RowText(21), "");
   EXPECT_EQ(screen.RowText(22), "Redo from start");
   EXPECT_EQ(screen.RowText(23), "Choose 1-13 > 13");

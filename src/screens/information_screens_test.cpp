@@ -12,6 +12,7 @@
 namespace rollbook {
 namespace {
 
+using test_support::At;
 using test_support::SameScreen;
 using test_support::TestConsole;
 
@@ -161,7 +162,7 @@ TEST(InformationScreensTest, KeyThatEndsTheWaitDoesNotReachTheMainMenu) {
     } catch (const ProgramEnd& end) {
       EXPECT_EQ(end.reason(), EndReason::kNormal);
     }
-    EXPECT_EQ(t.console.screen().RowText(12), std::string(29, ' ') + "Thanks for using Ardolin!");
+    EXPECT_EQ(t.console.screen().RowText(12), At(30, "Thanks for using Ardolin!"));
   }
 }
 
