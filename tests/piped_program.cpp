@@ -20,9 +20,6 @@ using SteadyClock = std::chrono::steady_clock;
 }  // namespace
 
 PipedProgram::PipedProgram(const std::string& user_file) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "rollbook-pipe-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  directory_ = pattern;
   std::ofstream(directory_ / "USERS.DAT", std::ios::binary) << user_file;
   int to_child[2];
   int from_child[2];
@@ -55,8 +52,6 @@ PipedProgram::~PipedProgram() {
   }
   CloseInput();
   close(output_fd_);
-  std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
 }
 
 void PipedProgram::Signal(int signal) {

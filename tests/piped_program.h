@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "test_support/temp_folder.h"
 #include "vterm_harness.h"
 
 namespace rollbook::test_support {
@@ -37,7 +38,8 @@ class PipedProgram {
  private:
   bool Read(std::chrono::milliseconds timeout);
 
-  std::filesystem::path directory_;
+  TempFolder folder_;
+  const std::filesystem::path& directory_ = folder_.path();
   int input_ = -1;
   int output_fd_ = -1;
   pid_t child_ = -1;

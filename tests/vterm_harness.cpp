@@ -60,12 +60,6 @@ ProgramExit ExitOf(int status) {
   return {false, 0, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
-std::filesystem::path MakeDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "rollbook-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 }  // namespace
 
 struct VtermCallbacks {
@@ -89,8 +83,7 @@ const VTermScreenCallbacks kScreenCallbacks = {
 }  // namespace
 
 VtermSession::VtermSession(int rows, int columns, std::optional<std::string> user_file,
-                           std::string term, Environment environment, Launch launch)
-    : directory_(MakeDirectory()) {
+                           std::string term, Environment environment, Launch launch) {
   if (user_file) {
     std::ofstream(directory_ / "USERS.DAT", std::ios::binary) << *user_file;
   }
@@ -151,8 +144,6 @@ VtermSession::~VtermSession() {
   vterm_free(vterm_);
   close(master_);
   close(slave_);
-  std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
 }
 
 bool VtermSession::Pump(milliseconds timeout) {

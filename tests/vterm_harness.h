@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "test_support/golden_screen.h"
+#include "test_support/temp_folder.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -101,7 +102,8 @@ class VtermSession {
              const Launch& launch);
   friend struct VtermCallbacks;
 
-  std::filesystem::path directory_;
+  TempFolder folder_;
+  const std::filesystem::path& directory_ = folder_.path();
   int master_ = -1;
   int slave_ = -1;
   pid_t child_ = -1;
