@@ -15,6 +15,7 @@ int main() {
   rollbook::PrinterOptions printer_options;
   // A termination signal ends the program also while the printer holds it up.
   printer_options.termination = &rollbook::SignalWatch::PendingTermination;
+  if (const char* path = std::getenv("PATH")) printer_options.program_path = path;
   const auto printer =
       rollbook::PrinterDestination(printer_setting ? printer_setting : "", printer_options);
   const rollbook::SystemClock clock;
@@ -25,6 +26,8 @@ int main() {
                               terminal->interactive());
     status = rollbook::RunProgram(console, rollbook::UserFileReader::kFileName);
     terminal->Finish(console.screen());
+    // What the system said about a stop, such as the spooler's reason for refusing a job.
+    std::fputs(console.stop_detail().c_str(), stderr);
   } catch (const std::exception& error) {
     terminal->Finish(rollbook::Screen{});
     std::fprintf(stderr, "rollbook: %s\n", error.what());

@@ -76,6 +76,9 @@ class MemoryPrinter::Device : public PrinterDevice {
     }
     printer_.bytes_.append(bytes);
   }
+  void BeginRun(std::string_view name) override {
+    printer_.run_names_.push_back({std::string(name), printer_.bytes_.size()});
+  }
   void EndRun() override { ++printer_.runs_ended_; }
 
  private:

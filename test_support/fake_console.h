@@ -71,6 +71,13 @@ class MemoryPrinter : public PrinterOpener {
   int opens() const { return opens_; }
   int writes() const { return writes_; }
   int runs_ended() const { return runs_ended_; }
+  // A run name the device was told, and how many bytes it had taken by then.
+  struct RunName {
+    std::string name;
+    std::size_t at_byte = 0;
+    bool operator==(const RunName&) const = default;
+  };
+  const std::vector<RunName>& run_names() const { return run_names_; }
 
   // The next Open fails with this stop message.
   void FailOpen(std::string message) { open_failure_ = std::move(message); }
@@ -84,6 +91,7 @@ class MemoryPrinter : public PrinterOpener {
   int opens_ = 0;
   int writes_ = 0;
   int runs_ended_ = 0;
+  std::vector<RunName> run_names_;
   std::optional<std::string> open_failure_;
   std::optional<std::size_t> failure_at_;
   std::string write_failure_;

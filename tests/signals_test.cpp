@@ -17,6 +17,7 @@
 #include "piped_program.h"
 #include "reliability_support.h"
 #include "test_support/pseudo_terminal.h"
+#include "test_support/temp_folder.h"
 #include "userfile/record_builder.h"
 
 namespace rollbook {
@@ -102,7 +103,8 @@ class SignalRun {
     if (printer == Printer::kPipe) return {{"ROLLBOOK_PRINTER", "printer.fifo"}};
     if (printer == Printer::kDevice) return {{"ROLLBOOK_PRINTER", device_.slave_path()}};
     const char* path = std::getenv("PATH");
-    return {{"ROLLBOOK_PRINTER", "lp:"}, {"PATH", std::string("bin:") + (path ? path : "")}};
+    return {{"ROLLBOOK_PRINTER", "lp:"},
+            {"PATH", spooler_bin_.path().string() + ":" + (path ? path : "")}};
   }
 
   Launch PrinterPipe(Printer printer) {
@@ -110,8 +112,7 @@ class SignalRun {
     launch.prepare = [this, printer](const std::filesystem::path& directory) {
       printer_.emplace(directory / "printer.fifo");
       if (printer == Printer::kSpooler) {
-        std::filesystem::create_directory(directory / "bin");
-        const auto lp = directory / "bin" / "lp";
+        const auto lp = spooler_bin_ / "lp";
         std::ofstream(lp) << "#!/bin/sh\nexec cat > '" << (directory / "printer.fifo").string()
                           << "'\n";
         std::filesystem::permissions(lp, std::filesystem::perms::owner_all);
@@ -121,6 +122,8 @@ class SignalRun {
   }
 
   PseudoTerminal device_;  // its slave: a printer device that is never read
+  // Where the stand-in `lp` is; the program takes it from an absolute folder of PATH only.
+  TempFolder spooler_bin_;
   std::optional<FifoReader> printer_;
   VtermSession session_;
   Printer printer_kind_;

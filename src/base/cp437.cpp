@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/utf8.h"
+
 namespace rollbook {
 
 namespace {
@@ -55,6 +57,21 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point) {
     if (kToUnicode[byte] == code_point) return static_cast<std::uint8_t>(byte);
   }
   return std::nullopt;
+}
+
+std::string PrinterTextAsUtf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte == 0) continue;
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      AppendUtf8(kToUnicode[byte], text);
+    }
+  }
+  return text;
 }
 
 }  // namespace rollbook

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace rollbook {
 
@@ -10,5 +12,10 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 
 // The code page 437 byte of a typed character; nullopt when the code page has none.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point);
+
+// Printer bytes as UTF-8 text, for a printer that formats text itself: bytes 80 to FF become
+// their characters, NUL bytes are dropped (a line printer prints nothing for them), and the
+// other bytes below 80, control bytes included, stay as they are.
+std::string PrinterTextAsUtf8(std::string_view bytes);
 
 }  // namespace rollbook

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace rollbook {
 namespace {
@@ -76,6 +77,46 @@ TEST(Cp437Test, CharactersOutsideTheCodePageHaveNoByte) {
     EXPECT_EQ(UnicodeToCp437(code_point), std::nullopt)
         << "U+" << std::hex << static_cast<std::uint32_t>(code_point);
   }
+}
+
+// What glibc's converter makes of a run of code page 437 bytes, as UTF-8.
+std::string IconvToUtf8(const std::string& bytes) {
+  const iconv_t converter = iconv_open("UTF-8", "CP437");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return "(no converter)";
+  std::string in = bytes;
+  std::string out(bytes.size() * 4, '\0');
+  char* in_pointer = in.data();
+  char* out_pointer = out.data();
+  std::size_t in_left = in.size();
+  std::size_t out_left = out.size();
+  const bool converted =
+      iconv(converter, &in_pointer, &in_left, &out_pointer, &out_left) != static_cast<size_t>(-1);
+  iconv_close(converter);
+  if (!converted) return "(conversion failed)";
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+TEST(PrinterTextTest, EveryByteButNulConvertsAsTheSystemConverterDoes) {
+  std::string every_byte;
+  for (int byte = 1; byte <= 0xFF; ++byte) every_byte += static_cast<char>(byte);
+  EXPECT_EQ(PrinterTextAsUtf8(every_byte), IconvToUtf8(every_byte));
+}
+
+TEST(PrinterTextTest, NulIsDroppedAndControlBytesStay) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {std::string("\0", 1), ""},
+      {std::string("A\0\0B\r\n", 6), "AB\r\n"},
+      {"1 x 3\xAB Labels\f", "1 x 3\u00BD Labels\f"},
+      {"M\x81ller \x8E\x1a\x1b\x7f", "M\u00FCller \u00C4\x1a\x1b\x7f"},
+      {"\xDB\xFF", "\u2588\u00A0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrinterTextAsUtf8(c.bytes), c.text) << c.bytes;
 }
 
 }  // namespace

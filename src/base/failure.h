@@ -24,12 +24,19 @@ class Failure {
   explicit Failure(std::string message,
                    std::source_location where = std::source_location::current())
       : message_(std::move(message)), location_(Location::Of(where)) {}
+  // `detail`: what the system said about the failure, lines of text for standard error once
+  // the terminal is restored (the stop line itself shows only the message).
+  Failure(std::string message, std::string detail,
+          std::source_location where = std::source_location::current())
+      : message_(std::move(message)), detail_(std::move(detail)), location_(Location::Of(where)) {}
 
   const std::string& message() const { return message_; }
+  const std::string& detail() const { return detail_; }
   Location location() const { return location_; }
 
  private:
   std::string message_;
+  std::string detail_;
   Location location_;
 };
 

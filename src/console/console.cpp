@@ -90,6 +90,8 @@ void Console::EndStatement() {
   channel_ = &screen_line_;
 }
 
+void Console::BeginPrinterRun(std::string_view name) { printer_.BeginRun(name); }
+
 void Console::EndPrinterRun() { printer_.EndRun(); }
 
 void Console::Pause(int seconds) {
@@ -211,6 +213,7 @@ void Console::FatalStop(const Failure& failure) {
   WriteOnScreen(" at address ");
   WriteOnScreen(failure.location().Text());
   screen_.LineEnd();
+  stop_detail_ = failure.detail();
   printer_.Close();
   ReturnToSystem();
 }

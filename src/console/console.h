@@ -37,7 +37,10 @@ class Console {
   void ToPrinter();
   // Ends the current print statement, leaving its line open.
   void EndStatement();
-  // Ends a run of printing (a report, a label run): what is waiting is sent.
+  // Starts a run of printing (a report, a label run) named `name`; a print spooler titles its
+  // job with the name.
+  void BeginPrinterRun(std::string_view name);
+  // Ends a run of printing: what is waiting is sent.
   void EndPrinterRun();
 
   // Waits `seconds` (0: no limit) or until a key is pressed; the key stays in the type-ahead.
@@ -56,6 +59,9 @@ class Console {
   [[noreturn]] void FatalStop(const Failure& failure);
 
   const Screen& screen() const { return screen_; }
+  // What the system said about the failure that stopped the program (see Failure::detail),
+  // for standard error once the terminal is restored; empty when it said nothing.
+  const std::string& stop_detail() const { return stop_detail_; }
   const Clock& clock() const { return clock_; }
 
  private:
@@ -93,6 +99,7 @@ class Console {
   PrinterChannel printer_;
   PrintChannel* channel_ = &screen_line_;
   std::deque<Key> type_ahead_;
+  std::string stop_detail_;
 };
 
 }  // namespace rollbook

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "test_support/fake_console.h"
 #include "test_support/golden_screen.h"
@@ -14,6 +15,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using test_support::At;
+using test_support::MemoryPrinter;
 using test_support::TestConsole;
 
 // Runs `body` until the program ends; returns the reason.
@@ -182,6 +184,17 @@ TEST(FatalStop, StopLineKeyPromptAndPrinterClosed) {
   EXPECT_EQ(t.printer.bytes(), "") << "an open printer line is not sent after the stop";
 }
 
+TEST(FatalStop, KeepsWhatTheSystemSaidForAfterTheTerminal) {
+  TestConsole t(/*interactive=*/false);
+  EXPECT_EQ(t.console.stop_detail(), "");
+  RunUntilEnd([&] { t.console.FatalStop(Failure("Device unavailable", "lp: no such queue\n")); });
+  EXPECT_EQ(t.console.stop_detail(), "lp: no such queue\n");
+  const std::string render = t.console.screen().Render();
+  EXPECT_NE(render.find("Device unavailable in module"), std::string::npos);
+  EXPECT_EQ(render.find("no such queue"), std::string::npos)
+      << "the screen shows the stop line only";
+}
+
 TEST(FatalStop, KeysTypedBeforeThePromptAreDiscarded) {
   TestConsole t;
   t.keys.Type("ab").Type("c", seconds(3));
@@ -256,6 +269,23 @@ TEST(Printer, StatementGoesToThePrinterThenBackToTheScreen) {
   t.console.PrintText(std::string(75, 'x'));
   EXPECT_EQ(t.printer.bytes(), "Title  5 \r\n" + std::string(75, 'x') + "\r\n");
   EXPECT_EQ(t.console.screen().RowText(1), "on screen");
+}
+
+TEST(Printer, EachRunIsNamedBeforeItsFirstByte) {
+  TestConsole t;
+  t.console.BeginPrinterRun("FirstReport");
+  EXPECT_EQ(t.printer.opens(), 0) << "naming a run opens nothing";
+  t.console.ToPrinter();
+  t.console.PrintText("one");
+  t.console.EndPrinterRun();
+  t.console.BeginPrinterRun("SecondReport");
+  t.console.ToPrinter();
+  t.console.PrintText("two");
+  t.console.EndPrinterRun();
+  const std::vector<MemoryPrinter::RunName> names{{"FirstReport", 0}, {"SecondReport", 5}};
+  EXPECT_EQ(t.printer.run_names(), names);
+  EXPECT_EQ(t.printer.opens(), 1);
+  EXPECT_EQ(t.printer.runs_ended(), 2);
 }
 
 }  // namespace

@@ -66,15 +66,20 @@ void PrinterChannel::LineEnd() {
 }
 
 void PrinterChannel::Send(std::uint8_t byte) {
-  if (closed_) return;
-  if (device_ == nullptr) device_ = opener_.Open();
-  pending_ += static_cast<char>(byte);
+  if (Ready()) pending_ += static_cast<char>(byte);
 }
 
 void PrinterChannel::SendAll(std::string_view bytes) {
-  if (closed_) return;
-  if (device_ == nullptr) device_ = opener_.Open();
-  pending_.append(bytes);
+  if (Ready()) pending_.append(bytes);
+}
+
+bool PrinterChannel::Ready() {
+  if (closed_) return false;
+  if (device_ == nullptr) {
+    device_ = opener_.Open();
+    if (!run_name_.empty()) device_->BeginRun(run_name_);
+  }
+  return true;
 }
 
 void PrinterChannel::Flush() {
@@ -86,6 +91,11 @@ void PrinterChannel::Flush() {
     ~ClearAfterWrite() { bytes.clear(); }
   } clear{pending_};
   device_->Write(pending_);
+}
+
+void PrinterChannel::BeginRun(std::string_view name) {
+  run_name_ = name;
+  if (device_ != nullptr && !closed_) device_->BeginRun(run_name_);
 }
 
 void PrinterChannel::EndRun() {

@@ -15,7 +15,10 @@ class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
   virtual void Write(std::string_view bytes) = 0;
-  // Ends the current run of printing (a report, a label run); a spooler ends its job here.
+  // The name of the run of printing (a report, a label run) whose bytes follow; told before
+  // the run's first byte. A spooler titles its job with it.
+  virtual void BeginRun(std::string_view /*name*/) {}
+  // Ends the current run of printing; a spooler ends its job here.
   virtual void EndRun() {}
 };
 
@@ -40,6 +43,8 @@ class PrinterChannel : public PrintChannel {
 
   // Sends what is waiting: called at the end of every printer statement.
   void Flush();
+  // Names the run of printing that follows; the device is told before the run's first byte.
+  void BeginRun(std::string_view name);
   void EndRun();
   // The end of the program: nothing more is sent.
   void Close();
@@ -48,9 +53,12 @@ class PrinterChannel : public PrintChannel {
  private:
   void Send(std::uint8_t byte);
   void SendAll(std::string_view bytes);
+  // False once the channel is closed; opens the device with the first byte.
+  bool Ready();
 
   PrinterOpener& opener_;
   std::unique_ptr<PrinterDevice> device_;
+  std::string run_name_;
   std::string pending_;
   int column_ = 0;
   bool closed_ = false;

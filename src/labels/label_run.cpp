@@ -56,6 +56,7 @@ void SecurityLabels(Console& console, const std::filesystem::path& user_file, Ru
   if (maximum == 0) return;
   if (state.label_spacing == 0) state.label_spacing = kDefaultLabelSpacing;
 
+  console.BeginPrinterRun("SecurityLabels");
   PrintLabelsInRange(console, user_file, state, minimum, maximum);
   console.EndPrinterRun();
 

@@ -37,6 +37,7 @@ void LabelTemplates(Console& console, RunState& state) {
   state.label_spacing =
       AcceptedSpacing(console.PromptInteger("Space between labels (max 6) < enter = 3 > "));
 
+  console.BeginPrinterRun("LabelTemplates");
   PrintLabel(console, kLabelTemplate);
   LabelGap(console, state);
   PrintLabel(console, kLabelTemplate);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "test_support/fake_console.h"
 #include "test_support/label_fixture.h"
@@ -15,6 +16,7 @@ using test_support::At;
 using test_support::EmptyPrinterLines;
 using test_support::Escaped;
 using test_support::SameScreen;
+using test_support::MemoryPrinter;
 using test_support::ScreenOf;
 using test_support::TemplateBytes;
 using test_support::TestConsole;
@@ -40,6 +42,8 @@ TEST(LabelTemplatesTest, SpacingAnswerDecidesTheEmptyLinesBetweenTheTemplates) {
         TemplateBytes() + EmptyPrinterLines(c.empty_lines) + TemplateBytes();
     EXPECT_EQ(Escaped(t.printer.bytes()), Escaped(expected));
     EXPECT_EQ(t.printer.runs_ended(), 1);
+    const std::vector<MemoryPrinter::RunName> names{{"LabelTemplates", 0}};
+    EXPECT_EQ(t.printer.run_names(), names);
   }
 }
 

@@ -17,6 +17,7 @@ namespace rollbook {
 namespace {
 
 constexpr std::string_view kSpoolerPrefix = "lp:";
+constexpr std::string_view kRawSpoolerPrefix = "lp-raw:";
 
 constexpr std::string_view kDeviceFolder = "/dev/";
 
@@ -50,17 +51,18 @@ class PathOpener : public PrinterOpener {
 class SpoolerOpener : public PrinterOpener {
  public:
   // `queue`: empty for the system's default queue.
-  SpoolerOpener(std::string queue, PrinterOptions options)
-      : queue_(std::move(queue)), options_(options) {}
+  SpoolerOpener(std::string queue, SpoolerFormat format, PrinterOptions options)
+      : queue_(std::move(queue)), format_(format), options_(std::move(options)) {}
 
   std::unique_ptr<PrinterDevice> Open() override {
-    if (queue_.empty()) return std::make_unique<SpoolerPrinter>(std::nullopt, options_);
+    if (queue_.empty()) return std::make_unique<SpoolerPrinter>(std::nullopt, format_, options_);
     if (!IsQueueName(queue_)) throw Failure("Device unavailable");
-    return std::make_unique<SpoolerPrinter>(queue_, options_);
+    return std::make_unique<SpoolerPrinter>(queue_, format_, options_);
   }
 
  private:
   std::string queue_;
+  SpoolerFormat format_;
   PrinterOptions options_;
 };
 
@@ -69,7 +71,12 @@ class SpoolerOpener : public PrinterOpener {
 std::unique_ptr<PrinterOpener> PrinterDestination(const std::string& setting,
                                                   PrinterOptions options) {
   if (setting.starts_with(kSpoolerPrefix)) {
-    return std::make_unique<SpoolerOpener>(setting.substr(kSpoolerPrefix.size()), options);
+    return std::make_unique<SpoolerOpener>(setting.substr(kSpoolerPrefix.size()),
+                                           SpoolerFormat::kText, options);
+  }
+  if (setting.starts_with(kRawSpoolerPrefix)) {
+    return std::make_unique<SpoolerOpener>(setting.substr(kRawSpoolerPrefix.size()),
+                                           SpoolerFormat::kRaw, options);
   }
   return std::make_unique<PathOpener>(setting.empty() ? kDefaultPrinterFile : setting, options);
 }

@@ -20,11 +20,16 @@ struct PrinterOptions {
   std::chrono::milliseconds no_progress_timeout = kNoProgressTimeout;
   // A printer that waits gives up when this tells of a signal that ends the program.
   TerminationCheck termination = nullptr;
+  // The folders searched for the spooler's `lp` command, as PATH lists them; empty for
+  // /usr/bin:/bin. Only absolute folders are searched.
+  std::string program_path{};
 };
 
 // The printer destination named by the setting: "lp:QUEUE" (or "lp:" for the default queue)
-// for the print spooler, otherwise a path: a printer device, a file to append to, or a named
-// pipe; empty for the default file. Nothing is opened until the first byte is printed.
+// for the print spooler, each job as text for the queue's driver; "lp-raw:QUEUE" (or
+// "lp-raw:") for a raw queue, each job the exact printer bytes; otherwise a path: a printer
+// device, a file to append to, or a named pipe; empty for the default file. Nothing is opened
+// until the first byte is printed.
 std::unique_ptr<PrinterOpener> PrinterDestination(const std::string& setting,
                                                   PrinterOptions options = {});
 

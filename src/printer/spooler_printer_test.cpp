@@ -2,16 +2,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/unique_fd.h"
 #include "printer/printer_destination.h"
+#include "test_support/fake_console.h"
 #include "test_support/printer_files.h"
 
 namespace rollbook {
@@ -22,35 +24,59 @@ using test_support::FileText;
 using test_support::TempFolder;
 using test_support::WriteFileText;
 
-// A stand-in `lp`, first on PATH for the test, that records each job: its arguments, one a line,
-// in args.N and its input in job.N, N counting the jobs from 1. It talks on its stdout and
-// stderr as the real one does, and ends with the given status.
+constexpr const char* kTextOption = "document-format=text/plain;charset=utf-8";
+
+// The stop message and the detail of the Failure that `action` throws.
+template <typename Action>
+std::pair<std::string, std::string> FailureAndDetail(Action&& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return {failure.message(), failure.detail()};
+  }
+  return {};
+}
+
+void MakeExecutable(const std::string& path, const std::string& script) {
+  WriteFileText(path, script);
+  ::chmod(path.c_str(), 0755);
+}
+
+// A stand-in `lp`, in the folder the spooler searches, that records each job: its arguments,
+// one a line, in args.N and its input in job.N, N counting the jobs from 1. It talks on its
+// stdout and stderr as the real one does, and ends with the given status.
 class SpoolerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* path = std::getenv("PATH");
-    saved_path_ = path ? path : "";
     InstallLp(0);
-    ::setenv("PATH", (dir_.path().string() + ":" + saved_path_).c_str(), 1);
-  }
-  void TearDown() override { ::setenv("PATH", saved_path_.c_str(), 1); }
-
-  void InstallLp(int exit_status) {
-    const std::string script = dir_ / "lp";
-    WriteFileText(script,
-                  "#!/bin/sh\n"
-                  "dir=$(dirname \"$0\")\n"
-                  "n=1\n"
-                  "while [ -e \"$dir/args.$n\" ]; do n=$((n + 1)); done\n"
-                  "printf '%s\\n' \"$@\" > \"$dir/args.$n\"\n"
-                  "cat > \"$dir/job.$n\"\n"
-                  "echo \"request id is Q-$n (0 file(s))\"\n"
-                  "echo \"lp: talking on stderr\" >&2\n"
-                  "exit " +
-                      std::to_string(exit_status) + "\n");
-    ::chmod(script.c_str(), 0755);
+    options_.program_path = "/nowhere:" + dir_.path().string();
   }
 
+  void InstallLp(int exit_status, const std::string& complaint = "lp: talking on stderr") {
+    MakeExecutable(dir_ / "lp",
+                   "#!/bin/sh\n"
+                   "dir=$(dirname \"$0\")\n"
+                   "n=1\n"
+                   "while [ -e \"$dir/args.$n\" ]; do n=$((n + 1)); done\n"
+                   "printf '%s\\n' \"$@\" > \"$dir/args.$n\"\n"
+                   "cat > \"$dir/job.$n\"\n"
+                   "echo \"request id is Q-$n (0 file(s))\"\n"
+                   "printf '" +
+                       complaint +
+                       "\\n' >&2\n"
+                       "exit " +
+                       std::to_string(exit_status) + "\n");
+  }
+
+  void ForgetJobs() const {
+    for (int job = 1; Spawned(job); ++job) {
+      std::filesystem::remove(dir_ / ("args." + std::to_string(job)));
+      std::filesystem::remove(dir_ / ("job." + std::to_string(job)));
+    }
+  }
+  std::unique_ptr<PrinterDevice> Open(const std::string& setting) const {
+    return PrinterDestination(setting, options_)->Open();
+  }
   std::string Arguments(int job) const { return FileText(dir_ / ("args." + std::to_string(job))); }
   std::string Job(int job) const { return FileText(dir_ / ("job." + std::to_string(job))); }
   bool Spawned(int job) const {
@@ -58,37 +84,64 @@ class SpoolerTest : public ::testing::Test {
   }
 
   TempFolder dir_;
-  std::string saved_path_;
+  PrinterOptions options_;
 };
 
-TEST_F(SpoolerTest, EachRunIsOneRawJobForTheQueue) {
-  auto device = PrinterDestination("lp:Office_2.raw-q")->Open();
-  EXPECT_FALSE(Spawned(1));  // nothing is started before the first byte
-  const std::string first("Line 1\r\n\0\x1a\xdb\r\n", 12);
-  device->Write(first.substr(0, 8));
-  device->Write(first.substr(8));
-  device->EndRun();
-  device->EndRun();  // a run with nothing printed is no job
-  device->Write("Line 2\r\n");
-  device->EndRun();
+TEST_F(SpoolerTest, EachRunIsOneTitledJobForTheQueue) {
+  struct Case {
+    const char* setting;
+    std::string queue_arguments;
+    std::string format_option;
+    std::string first_job;  // what `lp` reads of the first run
+  };
+  const std::string first("Line 1\r\n\0\x1a\xdb\xab\x81\r\n", 15);
+  const Case cases[] = {
+      {"lp:Office_2.q", "-d\nOffice_2.q\n", kTextOption, "Line 1\r\n\x1a\u2588\u00BD\u00FC\r\n"},
+      {"lp:", "", kTextOption, "Line 1\r\n\x1a\u2588\u00BD\u00FC\r\n"},
+      {"lp-raw:Labels-1", "-d\nLabels-1\n", "raw", first},
+      {"lp-raw:", "", "raw", first},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    ForgetJobs();
+    auto device = Open(c.setting);
+    device->BeginRun("LogonsReport");
+    EXPECT_FALSE(Spawned(1)) << "nothing is started before the first byte";
+    device->Write(first.substr(0, 8));
+    device->Write(first.substr(8));
+    device->EndRun();
+    device->EndRun();  // a run with nothing printed is no job
+    device->BeginRun("SecurityLabels");
+    device->Write("Line 2\r\n");
+    device->EndRun();
 
-  EXPECT_EQ(Arguments(1), "-d\nOffice_2.raw-q\n-o\nraw\n");
-  EXPECT_TRUE(Job(1) == first) << test_support::FileText(dir_ / "job.1");
-  EXPECT_EQ(Arguments(2), "-d\nOffice_2.raw-q\n-o\nraw\n");
-  EXPECT_EQ(Job(2), "Line 2\r\n");
-  EXPECT_FALSE(Spawned(3));
+    EXPECT_EQ(Arguments(1),
+              c.queue_arguments + "-t\nRollbook: LogonsReport\n-o\n" + c.format_option + "\n");
+    EXPECT_EQ(test_support::Escaped(Job(1)), test_support::Escaped(c.first_job));
+    EXPECT_EQ(Arguments(2),
+              c.queue_arguments + "-t\nRollbook: SecurityLabels\n-o\n" + c.format_option + "\n");
+    EXPECT_EQ(Job(2), "Line 2\r\n");
+    EXPECT_FALSE(Spawned(3));
+  }
 }
 
-TEST_F(SpoolerTest, NoQueueNameUsesTheDefaultQueue) {
-  auto device = PrinterDestination("lp:")->Open();
-  device->Write("x\r\n");
+TEST_F(SpoolerTest, ARunNeverNamedIsTitledRollbook) {
+  Open("lp:q")->Write("x\r\n");
+  EXPECT_EQ(Arguments(1), "-d\nq\n-t\nRollbook\n-o\n" + std::string(kTextOption) + "\n");
+}
+
+TEST_F(SpoolerTest, TextThatComesToNothingStartsNoJob) {
+  auto device = Open("lp:q");
+  device->Write(std::string(3, '\0'));
   device->EndRun();
-  EXPECT_EQ(Arguments(1), "-o\nraw\n");
-  EXPECT_EQ(Job(1), "x\r\n");
+  EXPECT_FALSE(Spawned(1));
+  device->Write(std::string("a\0b", 3));
+  device->EndRun();
+  EXPECT_EQ(Job(1), "ab");
 }
 
 TEST_F(SpoolerTest, DestroyingTheDeviceEndsTheOpenJob) {
-  PrinterDestination("lp:q")->Open()->Write("last\r\n");
+  Open("lp-raw:q")->Write("last\r\n");
   EXPECT_EQ(Job(1), "last\r\n");
 }
 
@@ -101,25 +154,27 @@ TEST_F(SpoolerTest, WhatLpSaysStaysOffTheScreen) {
   UniqueFd saved_err(::dup(STDERR_FILENO));
   ::dup2(capture.get(), STDOUT_FILENO);
   ::dup2(capture.get(), STDERR_FILENO);
-  {
-    auto device = PrinterDestination("lp:q")->Open();
+  for (const int status : {0, 1}) {
+    InstallLp(status);
+    auto device = Open("lp:q");
     device->Write("x\r\n");
-    device->EndRun();
+    FailureOf([&] { device->EndRun(); });
   }
   ::dup2(saved_out.get(), STDOUT_FILENO);
   ::dup2(saved_err.get(), STDERR_FILENO);
-  ASSERT_TRUE(Spawned(1));
+  ASSERT_TRUE(Spawned(2));
   EXPECT_EQ(FileText(captured), "");
 }
 
 TEST_F(SpoolerTest, BadQueueNamesStartNothing) {
-  for (const char* setting :
-       {"lp:a b", "lp:x;rm", "lp:../q", "lp:q/x", "lp:$(id)", "lp:name\n", "lp:\xc3\xa9"}) {
-    EXPECT_EQ(FailureOf([&] { PrinterDestination(setting)->Open(); }), "Device unavailable")
-        << setting;
+  for (const char* prefix : {"lp:", "lp-raw:"}) {
+    for (const char* queue : {"a b", "x;rm", "../q", "q/x", "$(id)", "name\n", "\xc3\xa9"}) {
+      const std::string setting = std::string(prefix) + queue;
+      EXPECT_EQ(FailureOf([&] { Open(setting); }), "Device unavailable") << setting;
+    }
+    const std::string too_long = prefix + std::string(128, 'q');
+    EXPECT_EQ(FailureOf([&] { Open(too_long); }), "Device unavailable");
   }
-  const std::string too_long = "lp:" + std::string(128, 'q');
-  EXPECT_EQ(FailureOf([&] { PrinterDestination(too_long)->Open(); }), "Device unavailable");
   EXPECT_FALSE(Spawned(1));
 }
 
@@ -142,33 +197,121 @@ TEST(IsQueueNameTest, PlainNamesOnly) {
   for (const Case& c : cases) EXPECT_EQ(IsQueueName(c.name), c.valid) << c.name;
 }
 
-TEST_F(SpoolerTest, LpRefusingTheJobIsUnavailable) {
-  InstallLp(1);
-  auto device = PrinterDestination("lp:q")->Open();
+TEST_F(SpoolerTest, LpRefusingTheJobIsUnavailableWithWhatItSaid) {
+  InstallLp(1, "lp: The printer or class does not exist.");
+  auto device = Open("lp:q");
   device->Write("x\r\n");
-  EXPECT_EQ(FailureOf([&] { device->EndRun(); }), "Device unavailable");
+  const auto [message, detail] = FailureAndDetail([&] { device->EndRun(); });
+  EXPECT_EQ(message, "Device unavailable");
+  EXPECT_EQ(detail, "lp: The printer or class does not exist.\n");
   EXPECT_TRUE(Spawned(1));
+}
+
+TEST_F(SpoolerTest, LpFailingSilentlyTellsItsStatus) {
+  MakeExecutable(dir_ / "lp", "#!/bin/sh\ncat >/dev/null\nexit 3\n");
+  auto device = Open("lp-raw:q");
+  device->Write("x\r\n");
+  EXPECT_EQ(
+      FailureAndDetail([&] { device->EndRun(); }),
+      std::make_pair(std::string("Device unavailable"), std::string("lp ended with status 3\n")));
 }
 
 TEST_F(SpoolerTest, NoLpIsUnavailable) {
   TempFolder empty;
-  ::setenv("PATH", empty.path().c_str(), 1);
-  auto device = PrinterDestination("lp:q")->Open();
-  EXPECT_EQ(FailureOf([&] { device->Write("x\r\n"); }), "Device unavailable");
+  options_.program_path = empty.path().string();
+  auto device = Open("lp:q");
+  const auto [message, detail] = FailureAndDetail([&] { device->Write("x\r\n"); });
+  EXPECT_EQ(message, "Device unavailable");
+  EXPECT_NE(detail.find("no lp command in " + empty.path().string()), std::string::npos) << detail;
 }
 
 TEST_F(SpoolerTest, LpEndingBeforeItReadsIsUnavailable) {
-  const std::string script = dir_ / "lp";
-  WriteFileText(script, "#!/bin/sh\nexec 0<&-\nexit 1\n");
-  ::chmod(script.c_str(), 0755);
-  auto device = PrinterDestination("lp:q")->Open();
+  MakeExecutable(dir_ / "lp", "#!/bin/sh\nexec 0<&-\necho 'lp: Unable to connect' >&2\nexit 1\n");
+  auto device = Open("lp:q");
   std::string lines;
   while (lines.size() < 1'000'000) lines += "A line that lp never reads\r\n";
-  EXPECT_EQ(FailureOf([&] {
-              device->Write(lines);
-              device->EndRun();
-            }),
-            "Device unavailable");
+  const auto [message, detail] = FailureAndDetail([&] {
+    device->Write(lines);
+    device->EndRun();
+  });
+  EXPECT_EQ(message, "Device unavailable");
+  EXPECT_EQ(detail, "lp: Unable to connect\n");
+}
+
+// The current folder of the test while it lives.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& folder) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~InFolder() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+TEST(FindProgramTest, OnlyAbsoluteFoldersAreSearched) {
+  TempFolder here;
+  TempFolder first;
+  TempFolder second;
+  for (const auto& folder : {here.path(), here.path() / "bin", second.path()}) {
+    std::filesystem::create_directories(folder);
+    MakeExecutable(folder / "tool", "#!/bin/sh\n");
+  }
+  WriteFileText(first / "tool", "not executable");
+  std::filesystem::create_directory(first / "sub");
+  MakeExecutable(first / "sub/tool", "#!/bin/sh\n");
+  const InFolder in_here(here.path());
+
+  struct Case {
+    std::string path;
+    std::optional<std::string> found;
+  };
+  const std::string second_tool = second / "tool";
+  const Case cases[] = {
+      {second.path().string(), second_tool},
+      {second.path().string() + "/", second_tool},
+      {first.path().string() + ":" + second.path().string(), second_tool},
+      {"bin:" + second.path().string(), second_tool},
+      {".:bin::" + second.path().string(), second_tool},
+      {first.path().string(), std::nullopt},
+      {"", std::nullopt},  // /usr/bin:/bin, which have no "tool"
+      {":", std::nullopt},
+      {".", std::nullopt},
+      {"bin", std::nullopt},
+      {"./bin:", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindProgram("tool", c.path), c.found) << c.path;
+  EXPECT_EQ(FindProgram("sh", ""), std::optional<std::string>("/usr/bin/sh"));
+  EXPECT_EQ(FindProgram("sh", "/nowhere:/bin"), std::optional<std::string>("/bin/sh"));
+}
+
+TEST_F(SpoolerTest, AnLpInTheCurrentFolderIsNeverRun) {
+  const InFolder in_dir(dir_.path());
+  for (const char* path : {".", ":", "lp-folder:."}) {
+    options_.program_path = path;
+    auto device = Open("lp:q");
+    EXPECT_EQ(FailureOf([&] { device->Write("x\r\n"); }), "Device unavailable") << path;
+  }
+  EXPECT_FALSE(Spawned(1));
+}
+
+TEST(ShortMessageTest, FewLinesOfPlainText) {
+  struct Case {
+    std::string said;
+    std::string message;
+  };
+  const std::string long_line(300, 'w');
+  const Case cases[] = {
+      {"", ""},
+      {"\n \n", ""},
+      {"lp: one", "lp: one\n"},
+      {"lp: one\r\n\nlp: two\n", "lp: one\nlp: two\n"},
+      {"1\n2\n3\n4\n5\n6\n", "1\n2\n3\n4\n"},
+      {long_line + "\n", std::string(200, 'w') + "\n"},
+      {"bell\a and \x1b[2J escape\n", "bell? and ?[2J escape\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShortMessage(c.said), c.message) << c.said;
 }
 
 }  // namespace

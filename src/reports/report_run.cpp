@@ -170,6 +170,7 @@ void ReportRun(Console& console, const std::filesystem::path& user_file,
   PrinterNotice(console);
   HitAnyKey(console);
   const std::vector<TitleItem> title = TitleLine(report, *criterion);
+  console.BeginPrinterRun(report.name);
   ReportHeader(console, title, report.legend);
   PrintMembers(console, user_file, report, *criterion);
   // A print spooler ends its job here, so each report comes out as soon as it is done.

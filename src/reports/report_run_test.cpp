@@ -16,6 +16,7 @@ using test_support::Diff;
 using test_support::ExpectedHeader;
 using test_support::Fixture;
 using test_support::Member;
+using test_support::MemoryPrinter;
 using test_support::TempUserFile;
 using test_support::TestConsole;
 
@@ -138,6 +139,8 @@ TEST(ReportRunTest, EveryReportPrintsItsHeaderAndSelectedMembers) {
     EXPECT_EQ(test.printer.bytes(), c.expected) << Diff(c.expected, test.printer.bytes());
     EXPECT_EQ(test.keys.left(), 0u);
     EXPECT_EQ(test.printer.runs_ended(), 1);
+    const std::vector<MemoryPrinter::RunName> names{{std::string(c.report->name), 0}};
+    EXPECT_EQ(test.printer.run_names(), names) << "the name comes before the first byte";
   }
 }
 
@@ -161,6 +164,9 @@ TEST(ReportRunTest, ReportsInARowShareTheContinuousPaper) {
   EXPECT_EQ(test.printer.bytes(), expected) << Diff(expected, test.printer.bytes());
   EXPECT_EQ(test.printer.opens(), 1);
   EXPECT_EQ(test.printer.runs_ended(), 2);
+  const std::vector<MemoryPrinter::RunName> names{{"LogonsReport", 0},
+                                                  {"ZipCodeReport", logons.expected.size()}};
+  EXPECT_EQ(test.printer.run_names(), names);
 }
 
 TEST(ReportRunTest, ABannerContinuesALineLeftOpen) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace rollbook {
 
 // The character set of the operator's locale (set with setlocale before this is made), and how
@@ -22,8 +24,5 @@ class LocaleCharset {
   bool utf8_ = false;
   wchar_t glyphs_[256] = {};
 };
-
-// The UTF-8 bytes of one code point.
-void AppendUtf8(char32_t code_point, std::string& out);
 
 }  // namespace rollbook
