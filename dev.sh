@@ -21,9 +21,13 @@ readonly PACKAGES=(
 # The fuzz build (clang++ and its libFuzzer runtime): installed when running as root, and
 # otherwise only used when present.
 readonly FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-# The CUPS spooler, for the test that prints raw jobs through a private scheduler: installed
-# when running as root; without it that test skips.
-readonly SPOOLER_PACKAGES=(cups-daemon cups-client cups)
+# The CUPS spooler with its text filters, a PDF driver and a font for them, and pdftotext to
+# read the pages back, for the test that prints through a private scheduler: installed when
+# running as root; without them that test skips.
+readonly SPOOLER_PACKAGES=(cups-daemon cups-client cups cups-filters fonts-dejavu-core poppler-utils)
+# The checks of the Debian package and of the manual page: installed when running as root;
+# without them those tests skip.
+readonly PACKAGING_PACKAGES=(lintian mandoc)
 # GNU time, for the peak memory of the benchmark: installed when running as root.
 readonly BENCH_PACKAGES=(time)
 readonly BENCH_DIR="$ROOT/build/bench-data"
@@ -58,6 +62,7 @@ install_packages() {
   if ((EUID == 0)); then
     mapfile -t -O "${#missing[@]}" missing < <(missing_packages "${FUZZ_PACKAGES[@]}")
     mapfile -t -O "${#missing[@]}" missing < <(missing_packages "${SPOOLER_PACKAGES[@]}")
+    mapfile -t -O "${#missing[@]}" missing < <(missing_packages "${PACKAGING_PACKAGES[@]}")
     mapfile -t -O "${#missing[@]}" missing < <(missing_packages "${BENCH_PACKAGES[@]}")
   fi
   if ((${#missing[@]} == 0)); then
