@@ -299,5 +299,28 @@ TEST_F(FaultMatrixTest, UserFileThatShrinksDuringAReportEndsItWithTheRecordsLeft
   EXPECT_TRUE(NoProcessLeft());
 }
 
+TEST_F(FaultMatrixTest, SpoolerThatRefusesTheJobSaysWhyAfterTheTerminal) {
+  TempFolder spooler_bin;
+  const std::string lp = spooler_bin / "lp";
+  std::ofstream(lp) << "#!/bin/sh\ncat >/dev/null\n"
+                       "echo 'lp: The printer or class does not exist.' >&2\nexit 1\n";
+  fs::permissions(lp, fs::perms::owner_all);
+  VtermSession session(25, 80, ThreeMembers(), "xterm-256color",
+                       {{"ROLLBOOK_PRINTER", "lp:office"},
+                        {"PATH", spooler_bin.path().string() + ":/usr/bin:/bin"}});
+  const FileState user_file = FileState::Of(session.directory() / "USERS.DAT");
+  StartCompleteList(session);
+  if (HasFatalFailure()) return;
+  // The stop line shows the stop message alone; lp's message waits for the terminal.
+  ExpectStopAndCleanEnd(session, "Device unavailable", {session.directory() / "USERS.DAT"},
+                        user_file);
+  const std::string text = session.Text();
+  const std::size_t stop = text.find("Device unavailable in module ROLMAN");
+  const std::size_t said = text.find("lp: The printer or class does not exist.\n");
+  ASSERT_NE(said, std::string::npos) << Framed(text);
+  EXPECT_LT(stop, said) << Framed(text);
+  EXPECT_EQ(text.find("lp: The printer", said + 1), std::string::npos) << "said once";
+}
+
 }  // namespace
 }  // namespace rollbook
