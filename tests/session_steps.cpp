@@ -17,6 +17,12 @@ void ToMainMenu(VtermSession& session) {
   session.Settle();
 }
 
+void PressEscape(VtermSession& session) {
+  session.SendKeys("\x1b");
+  // Settling waits for a quiet period far longer than the Esc delay.
+  session.Settle();
+}
+
 std::optional<ProgramExit> PressKeysUntilExit(VtermSession& session) {
   for (int attempt = 0; attempt < 20; ++attempt) {
     session.SendKeys("x");

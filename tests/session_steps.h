@@ -16,6 +16,10 @@ namespace rollbook::test_support {
 // short; the menu prompt then takes both as empty answers and draws the menu again.
 void ToMainMenu(VtermSession& session);
 
+// Presses Esc alone: the next key comes after the Esc delay, so that the program does not take
+// the two for Alt with that key.
+void PressEscape(VtermSession& session);
+
 // Presses a key until the program ends: the stop's key prompt lets in, then throws away, the
 // keys typed in its first moments.
 std::optional<ProgramExit> PressKeysUntilExit(VtermSession& session);

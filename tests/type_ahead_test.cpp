@@ -79,9 +79,8 @@ TEST_F(TypeAheadTest, KeyTypedInEveryPauseReachesTheNextPrompt) {
   ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 > 12"))) << Framed(session.Text());
 
   // The error pause of the security level report: the key is at the report menu prompt.
-  session.SendKeys(
-      "\x1b"
-      "1\r");
+  PressEscape(session);
+  session.SendKeys("1\r");
   ASSERT_TRUE(session.WaitForRow(23, At(17, "Choose 1-13 >"))) << Framed(session.Text());
   session.SendKeys("2\r5\r3\r");
   ASSERT_TRUE(session.WaitForText("ERROR IN MAXIMUM ENTRY")) << Framed(session.Text());
@@ -89,9 +88,8 @@ TEST_F(TypeAheadTest, KeyTypedInEveryPauseReachesTheNextPrompt) {
   ASSERT_TRUE(session.WaitForRow(23, At(17, "Choose 1-13 > 9"))) << Framed(session.Text());
 
   // The delay after the label templates: the key is at the labels menu prompt.
-  session.SendKeys(
-      "\x1b"
-      "13\r");
+  PressEscape(session);
+  session.SendKeys("13\r");
   ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 >"))) << Framed(session.Text());
   session.SendKeys("2\r");
   ASSERT_TRUE(session.WaitForText("Choose 1-3 >")) << Framed(session.Text());
@@ -149,9 +147,8 @@ TEST_F(TypeAheadTest, KeysHeldDownWhileAReportPrintsGoToTheReportMenuPrompt) {
   // The whole report reached the printer.
   EXPECT_NE(printer->bytes().find(NumberedMemberLine(3000) + "\r\n"), std::string::npos);
 
-  session.SendKeys(
-      "\x1b"
-      "13\r");
+  PressEscape(session);
+  session.SendKeys("13\r");
   ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 >"))) << Framed(session.Text());
   QuitFromMainMenu(session);
   EXPECT_TRUE(NoProcessLeft());

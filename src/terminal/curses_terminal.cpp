@@ -1,7 +1,7 @@
 #include "terminal/curses_terminal.h"
 
 #include <curses.h>
-#include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
@@ -12,13 +12,11 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-
-#include "base/wait_slice.h"
-#include "terminal/curses_keys.h"
+#include <variant>
 
 // What goes to the terminal, besides what ncurses sends for painting: its start-up and end
-// sequences (alternate screen, keypad transmit mode), the bell, and after the end the rows of
-// the last screen as plain text lines.
+// sequences (alternate screen), the bell, and after the end either the rows of the last
+// screen as plain text lines (a terminal with an alternate screen) or a cursor address.
 
 namespace rollbook {
 
@@ -28,7 +26,8 @@ using std::chrono::milliseconds;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kMinimumRows = Screen::kRows - 1;
-constexpr int kEscapeDelayMs = 35;
+// Ctrl+Z: with the terminal in raw mode it comes as a byte, not as the stop signal.
+constexpr Key kSuspendKey = Key::Character(0x1A);
 constexpr std::string_view kTooSmallNotice =
     "Please make this terminal at least 80 columns by 24 rows";
 
@@ -66,12 +65,12 @@ bool CursesTerminal::Setup() {
   nonl();
   noecho();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  set_escdelay(kEscapeDelayMs);
-  DefineKnownKeySequences();
+  // Keys are read from standard input by the program itself: curses must neither read them
+  // nor hold back a repaint while some are waiting.
+  typeahead(-1);
+  alternate_screen_ = !Capability("smcup").empty();
   if (have_shell_modes) {
-    const std::string reset =
-        Capability("rmkx") + Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
+    const std::string reset = Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
     crash_guard_.emplace(STDOUT_FILENO, shell_modes, reset);
     modes_.Push([this] { crash_guard_.reset(); });
   }
@@ -83,8 +82,10 @@ void CursesTerminal::Show(const Screen& screen) {
   Paint(false);
 }
 
+bool CursesTerminal::TooSmall() const { return LINES < kMinimumRows || COLS < Screen::kColumns; }
+
 void CursesTerminal::Paint(bool force) {
-  if (LINES < kMinimumRows || COLS < Screen::kColumns) {
+  if (TooSmall()) {
     if (force || !notice_painted_) PaintNotice();
     refresh();
     return;
@@ -150,47 +151,61 @@ void CursesTerminal::Repaint() {
   Paint(true);
 }
 
-bool CursesTerminal::InputGone() const {
-  pollfd fd{STDIN_FILENO, POLLIN, 0};
-  return poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
 KeyEvent CursesTerminal::Wait(milliseconds timeout) {
   const bool forever = timeout < milliseconds::zero();
   const auto deadline = SteadyClock::now() + (forever ? milliseconds::zero() : timeout);
-  const auto left = [&] {
-    return std::max(std::chrono::duration_cast<milliseconds>(deadline - SteadyClock::now()),
-                    milliseconds::zero());
-  };
   while (true) {
-    if (auto event = signals_.TakeEvent()) return *event;
-    if (signals_.TakeResize()) Resize();
-    if (input_closed_) return signals_.InputEnded(forever ? kForever : left());
-    wtimeout(stdscr,
-             static_cast<int>((forever ? kWaitSlice : std::min(left(), kWaitSlice)).count()));
-    wint_t character = 0;
-    const int status = wget_wch(stdscr, &character);
-    if (status == ERR) {
-      if (InputGone())
-        input_closed_ = true;
-      else if (!forever && left() == milliseconds::zero())
-        return NoKey{};
-      continue;
+    const auto left = std::max(
+        std::chrono::duration_cast<milliseconds>(deadline - SteadyClock::now()), milliseconds{});
+    const KeyEvent event = keys_.Wait(forever ? kForever : left);
+    const Key* key = std::get_if<Key>(&event);
+    if (key == nullptr) return event;
+    if (*key == kSuspendKey) {
+      Suspend();
+    } else if (TooSmall()) {
+      // Keys typed at a screen the operator cannot see are not acted on.
+      beep();
+      refresh();
+    } else {
+      return *key;
     }
-    if (status == KEY_CODE_YES) {
-      if (character == KEY_RESIZE) {
-        // The library has taken the new size already.
-        Repaint();
-      } else if (const auto key = KeyFromCursesCode(static_cast<int>(character))) {
-        return *key;
-      }
-      continue;
-    }
-    if (const auto key = KeyFromCursesCharacter(static_cast<wchar_t>(character))) return *key;
   }
 }
 
+void CursesTerminal::Suspend() {
+  endwin();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction previous {};
+  sigaction(SIGTSTP, &stop, &previous);
+  // Returns once the shell continues the program; at once where no shell controls the job.
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &previous, nullptr);
+  // The shell has written on the terminal, and its size may have changed meanwhile.
+  clearok(curscr, TRUE);
+  Resize();
+}
+
+std::string CursesTerminal::ParkCursor() const {
+  const std::string address = Capability("cup");
+  if (address.empty() || notice_painted_) return "";
+  const int row = shown_.row() - painted_first_row_;
+  const int column = std::min(shown_.column(), Screen::kColumns) - 1;
+  const char* sequence = tiparm(address.c_str(), row, column);
+  return sequence != nullptr ? sequence : "";
+}
+
 void CursesTerminal::Finish(const Screen& screen) {
+  Show(screen);
+  if (!alternate_screen_) {
+    // Leaving the full screen puts the cursor on the bottom row; it goes back where it stood.
+    const std::string park = ParkCursor();
+    modes_.UndoAll();
+    std::fwrite(park.data(), 1, park.size(), stdout);
+    std::fflush(stdout);
+    return;
+  }
   modes_.UndoAll();
   int last_row = screen.row();
   for (int row = Screen::kRows; row > last_row; --row) {

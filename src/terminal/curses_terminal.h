@@ -1,10 +1,14 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "terminal/fd_key_source.h"
 #include "terminal/locale_charset.h"
 #include "terminal/mode_stack.h"
 #include "terminal/signals.h"
@@ -17,7 +21,10 @@ namespace rollbook {
 // The full-screen terminal: the screen model painted cell by cell at the top left of the
 // terminal through ncursesw, which sends only what changed. The terminal itself never wraps
 // or scrolls anything. A terminal of 24 rows shows rows 1 to 24 of the model, or rows 2 to 25
-// while the cursor stands on row 25; a smaller one shows a notice until it is made larger.
+// while the cursor stands on row 25; a smaller one shows a notice until it is made larger, and
+// a key typed meanwhile only rings the bell. Keys are read as bytes and decoded by the same
+// decoder as in plain mode; Ctrl+Z hands the terminal to the shell until the program is
+// continued.
 class CursesTerminal final : public TerminalSession, public Display, public KeySource {
  public:
   // nullptr when this terminal cannot be driven full screen (an unknown terminal type, or one
@@ -28,8 +35,10 @@ class CursesTerminal final : public TerminalSession, public Display, public KeyS
   Display& display() override { return *this; }
   KeySource& keys() override { return *this; }
   bool interactive() const override { return true; }
-  // Leaves the full screen, then writes the model's rows down to the last one in use as text,
-  // so that the last message stays on the terminal.
+  // Paints the last screen, then leaves the full screen. A terminal with an alternate screen
+  // then gets the model's rows down to the last one in use as text, so that the last message
+  // stays on it; on one without, the screen stays as painted, the cursor where the program
+  // left it.
   void Finish(const Screen& screen) override;
 
   void Show(const Screen& screen) override;
@@ -43,9 +52,15 @@ class CursesTerminal final : public TerminalSession, public Display, public KeyS
   // Takes the terminal's new size and paints everything again.
   void Resize();
   void Repaint();
-  bool InputGone() const;
+  bool TooSmall() const;
+  // Stops the program as job control does, with the terminal as the shell had it; paints
+  // everything again when the program is continued.
+  void Suspend();
+  // The sequence that puts the terminal's cursor where the program's stands.
+  std::string ParkCursor() const;
 
   SignalWatch signals_;
+  FdKeySource keys_{STDIN_FILENO, signals_, [this] { Resize(); }};
   LocaleCharset charset_;
   std::optional<CrashGuard> crash_guard_;
   ModeStack modes_;
@@ -57,7 +72,7 @@ class CursesTerminal final : public TerminalSession, public Display, public KeyS
   int painted_first_row_ = 0;
   bool notice_painted_ = false;
   std::uint64_t beeps_rung_ = 0;
-  bool input_closed_ = false;
+  bool alternate_screen_ = false;
 };
 
 }  // namespace rollbook

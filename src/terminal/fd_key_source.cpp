@@ -25,6 +25,7 @@ KeyEvent FdKeySource::Wait(milliseconds timeout) {
   const auto deadline = Clock::now() + (forever ? milliseconds::zero() : timeout);
   while (true) {
     if (auto event = signals_.TakeEvent()) return *event;
+    if (resized_ && signals_.TakeResize()) resized_();
     if (const auto key = decoder_.Next(closed_ ? KeyDecoder::kEscapeTimeout : Quiet())) {
       return *key;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 #include "console/key_source.h"
 #include "terminal/key_decoder.h"
@@ -12,7 +14,9 @@ namespace rollbook {
 // mode. End of file (or a terminal that went away) closes the input for good.
 class FdKeySource : public KeySource {
  public:
-  FdKeySource(int fd, SignalWatch& signals) : fd_(fd), signals_(signals) {}
+  // `resized`, when given, runs in the wait whenever the terminal has changed its size.
+  FdKeySource(int fd, SignalWatch& signals, std::function<void()> resized = {})
+      : fd_(fd), signals_(signals), resized_(std::move(resized)) {}
 
   KeyEvent Wait(std::chrono::milliseconds timeout) override;
 
@@ -25,6 +29,7 @@ class FdKeySource : public KeySource {
 
   int fd_;
   SignalWatch& signals_;
+  std::function<void()> resized_;
   KeyDecoder decoder_;
   Clock::time_point last_byte_ = Clock::now();
   bool closed_ = false;

@@ -10,24 +10,38 @@
 
 namespace rollbook {
 
-// One byte sequence a terminal sends for a key.
+// A key that sends a byte sequence, and the extended scan codes it gives alone and with Shift,
+// Ctrl or Alt held, as on the PC keyboard. A modified code of 0 means the plain key's (Shift
+// with a cursor key).
+struct SequenceKey {
+  Key plain;
+  std::uint8_t shift;
+  std::uint8_t ctrl;
+  std::uint8_t alt;
+};
+
+// One byte sequence a terminal sends for a key, modifiers included.
 struct KeySequence {
   std::string_view bytes;
   Key key;
 };
 
-// Every variant of every key sequence the program knows, whatever terminal sent it: the
-// terminal's own key table may lack some of them.
-std::span<const KeySequence> KnownKeySequences();
+// The sequences that do not follow the common pattern of the control sequences (the Linux
+// console's F1 to F5 and shifted function keys, the keypad's Enter).
+std::span<const KeySequence> IrregularKeySequences();
 
 // Turns the bytes a terminal sends into key presses. It knows nothing of time by itself: the
 // caller tells it how long the input has been quiet, and a sequence left unfinished for
-// kEscapeTimeout is given up (a lone Esc is the Esc key; a cut UTF-8 character is dropped).
-// Typed UTF-8 characters become code page 437 bytes; those the code page lacks are dropped,
-// and so are escape sequences of keys the program has no use for.
+// kEscapeTimeout is given up (a lone Esc is the Esc key, Esc and one character the Alt key
+// with it, a longer cut sequence one key with no known code; a cut UTF-8 character is dropped).
+// Every complete escape sequence is one key press: a sequence the program has no name for is
+// an extended key with scan code 0, never an Esc followed by text. Typed UTF-8 characters
+// become code page 437 bytes; those the code page lacks are dropped.
 class KeyDecoder {
  public:
   static constexpr std::chrono::milliseconds kEscapeTimeout{35};
+  // The scan code of an extended key the program has no name for.
+  static constexpr std::uint8_t kUnknownScanCode = 0;
 
   // Bytes as they arrived.
   void Feed(std::string_view bytes) { pending_ += bytes; }
@@ -38,16 +52,16 @@ class KeyDecoder {
   bool waiting() const { return !pending_.empty(); }
 
  private:
-  enum class Match { kKey, kIncomplete, kUnknown, kNone };
+  enum class Match { kKey, kIncomplete, kDropped, kEscapeAlone };
   struct Decoded {
-    Match match = Match::kNone;
+    Match match = Match::kDropped;
     std::size_t length = 0;
     std::optional<Key> key;
   };
 
   Decoded DecodeEscape() const;
   Decoded DecodeUtf8() const;
-  static Key ControlKey(std::uint8_t byte);
+  std::optional<Key> GiveUp();
 
   std::string pending_;
 };

@@ -41,6 +41,8 @@ std::string Describe(const std::vector<Key>& keys) {
 
 constexpr Key Char(char c) { return Key::Character(static_cast<std::uint8_t>(c)); }
 constexpr Key K(KeyCode code) { return Key::Named(code); }
+constexpr Key Scan(std::uint8_t code) { return Key{KeyCode::kExtended, code}; }
+const Key kUnknown = Scan(KeyDecoder::kUnknownScanCode);
 
 TEST(KeyDecoderTest, EveryVariantOfEveryKey) {
   struct Case {
@@ -71,20 +73,19 @@ TEST(KeyDecoderTest, EveryVariantOfEveryKey) {
       {"\x1bOM", {K(KeyCode::kEnter)}},
       {"\x03", {K(KeyCode::kBreak)}},
       {"\x1b", {K(KeyCode::kEscape)}},
-      {"\x1b[A", {Key{KeyCode::kExtended, 72}}},
-      {"\x1b[6~", {Key{KeyCode::kExtended, 81}}},
-      {"\x1bOP", {Key{KeyCode::kExtended, 59}}},
-      {"\x1b[[A", {Key{KeyCode::kExtended, 59}}},
+      {"\x1b[A", {Scan(72)}},
+      {"\x1b[6~", {Scan(81)}},
+      {"\x1bOP", {Scan(59)}},
+      {"\x1b[[A", {Scan(59)}},
       // Keys typed together keep their order.
       {"a\x1b[Db\x7f\r",
        {Char('a'), K(KeyCode::kLeft), Char('b'), K(KeyCode::kBackspace), K(KeyCode::kEnter)}},
-      // Esc followed quickly by a character is two keys.
-      {"\x1bx", {K(KeyCode::kEscape), Char('x')}},
+      // Esc followed by Esc or a control key is Esc, then that key.
       {"\x1b\x1b", {K(KeyCode::kEscape), K(KeyCode::kEscape)}},
-      // Sequences of keys the program does not know are dropped whole.
-      {"\x1b[1;5Dz", {Char('z')}},
-      {"\x1b[200~q", {Char('q')}},
-      {"\x1bOxq", {Char('q')}},
+      {"\x1b\r", {K(KeyCode::kEscape), K(KeyCode::kEnter)}},
+      // Control keys other than the named ones stay characters; Ctrl+@ is extended 3.
+      {"\x1a\x04\x1c\t", {Char('\x1a'), Char('\x04'), Char('\x1c'), Char('\t')}},
+      {std::string(1, '\0'), {Scan(3)}},
       // UTF-8 characters become their code page 437 bytes.
       {"\xc2\xbd", {Key::Character(0xAB)}},
       {"\xc3\xa9t\xc3\xa9", {Key::Character(0x82), Char('t'), Key::Character(0x82)}},
@@ -121,13 +122,6 @@ TEST(KeyDecoderTest, LoneEscapeWaitsForTheTimeout) {
   EXPECT_FALSE(decoder.waiting());
 }
 
-TEST(KeyDecoderTest, TimedOutPrefixIsEscapeThenItsCharacters) {
-  KeyDecoder decoder;
-  decoder.Feed("\x1b[");
-  EXPECT_EQ(decoder.Next(kFresh), std::nullopt);
-  EXPECT_EQ(Describe(Drain(decoder, kLongQuiet)), Describe({K(KeyCode::kEscape), Char('[')}));
-}
-
 TEST(KeyDecoderTest, SequencesCutAnywhereAreResumed) {
   const std::string sequences[] = {"\x1b[3~", "\x1bOH", "\x1b[21~", "\xe2\x96\x88", "\x1b[[E"};
   for (const std::string& bytes : sequences) {
@@ -155,12 +149,137 @@ TEST(KeyDecoderTest, CutCharacterIsDroppedWhenNothingFollows) {
   EXPECT_EQ(decoder.Next(kFresh), Char('k'));
 }
 
-TEST(KeyDecoderTest, EveryKnownSequenceDecodesToItsKey) {
-  for (const KeySequence& sequence : KnownKeySequences()) {
+// The keys of the PC keyboard beyond the named ones, in every form terminals send them, with
+// the scan codes InKey reports.
+TEST(KeyDecoderTest, EveryPcKeyGetsItsScanCodeWhereverTheInputIsCut) {
+  struct Case {
+    std::string bytes;
+    Key key;
+  };
+  const Case cases[] = {
+      {"\x1b[23~", Scan(133)},           // F11
+      {"\x1b[24~", Scan(134)},           // F12
+      {"\x1b[1;2P", Scan(84)},           // Shift+F1
+      {"\x1bO2P", Scan(84)},             // Shift+F1, older xterm
+      {"\x1b[15;2~", Scan(88)},          // Shift+F5
+      {"\x1b[21;2~", Scan(93)},          // Shift+F10
+      {"\x1b[25~", Scan(86)},            // Shift+F3, Linux console
+      {"\x1b[34~", Scan(93)},            // Shift+F10, Linux console
+      {"\x1b[1;5Q", Scan(95)},           // Ctrl+F2
+      {"\x1b[15;5~", Scan(98)},          // Ctrl+F5
+      {"\x1b[21;5~", Scan(103)},         // Ctrl+F10
+      {"\x1b[1;3S", Scan(107)},          // Alt+F4
+      {"\x1b[21;3~", Scan(113)},         // Alt+F10
+      {"\x1b[23;2~", Scan(135)},         // Shift+F11
+      {"\x1b[24;2~", Scan(136)},         // Shift+F12
+      {"\x1b[23;5~", Scan(137)},         // Ctrl+F11
+      {"\x1b[24;5~", Scan(138)},         // Ctrl+F12
+      {"\x1b[23;3~", Scan(139)},         // Alt+F11
+      {"\x1b[24;3~", Scan(140)},         // Alt+F12
+      {"\x1b[1;5D", Scan(115)},          // Ctrl+Left
+      {"\x1b[1;5C", Scan(116)},          // Ctrl+Right
+      {"\x1b[1;5F", Scan(117)},          // Ctrl+End
+      {"\x1b[4;5~", Scan(117)},          // Ctrl+End, Linux console form
+      {"\x1b[6;5~", Scan(118)},          // Ctrl+PgDn
+      {"\x1b[1;5H", Scan(119)},          // Ctrl+Home
+      {"\x1b[5;5~", Scan(132)},          // Ctrl+PgUp
+      {"\x1b[1;5A", Scan(141)},          // Ctrl+Up
+      {"\x1b[1;5B", Scan(145)},          // Ctrl+Down
+      {"\x1b[2;5~", Scan(146)},          // Ctrl+Ins
+      {"\x1b[3;5~", Scan(147)},          // Ctrl+Del
+      {"\x1b[1;3H", Scan(151)},          // Alt+Home
+      {"\x1b[1;3A", Scan(152)},          // Alt+Up
+      {"\x1b[5;3~", Scan(153)},          // Alt+PgUp
+      {"\x1b[1;3D", Scan(155)},          // Alt+Left
+      {"\x1b[1;3C", Scan(157)},          // Alt+Right
+      {"\x1b[1;3F", Scan(159)},          // Alt+End
+      {"\x1b[1;3B", Scan(160)},          // Alt+Down
+      {"\x1b[6;3~", Scan(161)},          // Alt+PgDn
+      {"\x1b[2;3~", Scan(162)},          // Alt+Ins
+      {"\x1b[3;3~", Scan(163)},          // Alt+Del
+      {"\x1b[1;7D", Scan(155)},          // Ctrl+Alt+Left: Alt wins
+      {"\x1b[1;9D", Scan(155)},          // Meta+Left as Alt
+      {"\x1b[1;6D", Scan(115)},          // Ctrl+Shift+Left: Ctrl wins
+      {"\x1b[1;2A", Scan(72)},           // Shift+Up: the plain Up
+      {"\x1b[1;2D", K(KeyCode::kLeft)},  // Shift+Left: the plain Left
+      {"\x1b[3;2~", K(KeyCode::kDelete)},
+      {"\x1b[Z", Scan(15)},  // Shift+Tab
+      {"\x1bq", Scan(16)},   // Alt+Q
+      {"\x1bp", Scan(25)},   // Alt+P
+      {"\x1b"
+       "a",
+       Scan(30)},           // Alt+A
+      {"\x1bl", Scan(38)},  // Alt+L
+      {"\x1bz", Scan(44)},  // Alt+Z
+      {"\x1bx", Scan(45)},  // Alt+X
+      {"\x1bX", Scan(45)},  // Alt+Shift+X
+      {"\x1bm", Scan(50)},  // Alt+M
+      {"\x1b"
+       "1",
+       Scan(120)},  // Alt+1
+      {"\x1b"
+       "9",
+       Scan(128)},  // Alt+9
+      {"\x1b"
+       "0",
+       Scan(129)},              // Alt+0
+      {"\x1b-", Scan(130)},     // Alt+minus
+      {"\x1b=", Scan(131)},     // Alt+equals
+      {"\x1b;", kUnknown},      // Alt with a key that has no code
+      {"\x1b[1;5E", kUnknown},  // Ctrl+keypad 5
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Describe(DecodeAll(c.bytes)), Describe({c.key})) << test_support::Escaped(c.bytes);
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      KeyDecoder decoder;
+      decoder.Feed(c.bytes.substr(0, cut));
+      EXPECT_EQ(decoder.Next(kFresh), std::nullopt)
+          << test_support::Escaped(c.bytes) << " cut " << cut;
+      decoder.Feed(c.bytes.substr(cut));
+      EXPECT_EQ(Describe(Drain(decoder, kFresh)), Describe({c.key}))
+          << test_support::Escaped(c.bytes) << " cut " << cut;
+      EXPECT_FALSE(decoder.waiting());
+    }
+  }
+}
+
+// Esc and a character within the Esc delay are Alt with the character; after it, Esc and
+// then the character.
+TEST(KeyDecoderTest, EscapeThenACharacterDependsOnTheDelayBetweenThem) {
+  struct Case {
+    std::string first;
+    milliseconds quiet;
+    std::string then;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"\x1b", kFresh, "x", {Scan(45)}},
+      {"\x1b", KeyDecoder::kEscapeTimeout - milliseconds(1), "x", {Scan(45)}},
+      {"\x1b", kLongQuiet, "x", {K(KeyCode::kEscape), Char('x')}},
+      {"\x1b", kLongQuiet, "[D", {K(KeyCode::kEscape), Char('['), Char('D')}},
+      {"\x1b", kFresh, "[D", {K(KeyCode::kLeft)}},
+      // A cut sequence given up is one key; what follows is typed.
+      {"\x1bO", kLongQuiet, "o", {Scan(24), Char('o')}},
+      {"\x1b[", kLongQuiet, "D", {kUnknown, Char('D')}},
+      {"\x1b[1;5", kLongQuiet, "D", {kUnknown, Char('D')}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    decoder.Feed(c.first);
+    std::vector<Key> keys = Drain(decoder, c.quiet);
+    decoder.Feed(c.then);
+    for (const Key& key : Drain(decoder, kFresh)) keys.push_back(key);
+    for (const Key& key : Drain(decoder, kLongQuiet)) keys.push_back(key);
+    EXPECT_EQ(Describe(keys), Describe(c.keys))
+        << test_support::Escaped(c.first) << " then " << test_support::Escaped(c.then);
+  }
+}
+
+TEST(KeyDecoderTest, EveryIrregularSequenceDecodesToItsKey) {
+  for (const KeySequence& sequence : IrregularKeySequences()) {
     EXPECT_EQ(Describe(DecodeAll(sequence.bytes)), Describe({sequence.key}))
         << test_support::Escaped(sequence.bytes);
   }
 }
-
 }  // namespace
 }  // namespace rollbook
