@@ -115,7 +115,7 @@ TEST(EndToEndTest, EditingKeysOfEveryTerminalFamilyReachTheLineEditor) {
     EXPECT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 > " + c.answer)))
         << ::testing::PrintToString(c.typed) << Framed(session.Text());
     // Esc erases the answer.
-    session.SendKeys("\x1b");
+    test_support::PressEscape(session);
     ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 >"))) << Framed(session.Text());
   }
 }
@@ -147,9 +147,8 @@ TEST(EndToEndTest, UnknownTerminalTypeFallsBackToPlainText) {
   ASSERT_TRUE(session.WaitForText("no-such-terminal")) << Framed(session.Text());
   ASSERT_TRUE(session.WaitForText("Records Available :  3")) << Framed(session.Text());
   EXPECT_FALSE(session.alternate_screen());
-  // Keys come from the terminal in raw mode: one at a time, Ctrl+C as a key.
-  const termios modes = session.Modes();
-  EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  // The terminal keeps its own modes: it echoes and edits the line, Ctrl+C is a signal.
+  EXPECT_EQ(session.Modes().c_lflag, session.initial_modes().c_lflag);
   session.SendKeys("\r");
   ASSERT_TRUE(session.WaitForText("The Replacement For DELVOREX")) << Framed(session.Text());
   session.SendKeys("\r");
@@ -158,7 +157,7 @@ TEST(EndToEndTest, UnknownTerminalTypeFallsBackToPlainText) {
   session.SendKeys("7\r");
   ASSERT_TRUE(session.WaitForText("Thanks for using Ardolin!")) << Framed(session.Text());
   session.Settle();
-  session.SendKeys(" ");
+  session.SendKeys("\r");
   ExpectExit(session.WaitForExit(), 0);
   ExpectTerminalRestored(session);
 }
@@ -241,15 +240,12 @@ TEST(EndToEndTest, TerminalOfTwentyFourRowsFollowsTheCursorToRowTwentyFive) {
 TEST(EndToEndTest, SmallTerminalShowsANoticeUntilItIsMadeLarger) {
   VtermSession session(20, 60, ThreeMembers());
   ASSERT_TRUE(session.WaitForText(kTooSmallNotice)) << Framed(session.Text());
-  // No text of the program shows; keys still reach it.
-  session.SendKeys("\r");
-  session.Settle(milliseconds(300));
-  session.SendKeys("\r");
+  // No text of the program shows.
   session.Settle(milliseconds(300));
   EXPECT_EQ(session.Text().find("USERS.DAT"), std::string::npos) << Framed(session.Text());
+  // The start-up screen pauses for 5 seconds: it is still there once the terminal is larger.
   session.Resize(25, 80);
-  ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 >"))) << Framed(session.Text());
-  session.Settle();
+  ToMainMenu(session);
   EXPECT_TRUE(SameScreen(ScreenOf(MainMenuRows()), session.Text()));
   session.SendKeys("7\r");
   ASSERT_TRUE(session.WaitForText("Thanks for using Ardolin!")) << Framed(session.Text());

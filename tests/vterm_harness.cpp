@@ -106,6 +106,7 @@ VtermSession::VtermSession(int rows, int columns, std::optional<std::string> use
   vterm_screen_reset(screen_, 1);
 
   Start(ROLLBOOK_PROGRAM, term, environment, launch);
+  if (launch.from_shell) SendKeys(std::string(ROLLBOOK_PROGRAM) + "\r");
 }
 
 void VtermSession::Start(const std::string& program, const std::string& term,
@@ -131,6 +132,11 @@ void VtermSession::Start(const std::string& program, const std::string& term,
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     // Only read by a sanitizer build of the program.
     setenv("LSAN_OPTIONS", "suppressions=" ROLLBOOK_LSAN_SUPPRESSIONS, 0);
+    if (launch.from_shell) {
+      setenv("PS1", "$ ", 1);
+      setenv("HISTFILE", "", 1);
+      execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
+    }
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

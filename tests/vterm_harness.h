@@ -30,6 +30,9 @@ struct Launch {
   std::function<void(const std::filesystem::path& directory)> prepare;
   // The user and group the program runs as instead of the test's own (the test must be root).
   std::optional<std::pair<uid_t, gid_t>> user;
+  // The program is typed at the prompt "$ " of an interactive shell with job control, as an
+  // operator starts it; the session's process is then that shell.
+  bool from_shell = false;
 };
 
 // How the program ended.

@@ -34,6 +34,8 @@ LineEditor::Outcome LineEditor::Apply(Key key) {
 }
 
 LineEditor::Outcome LineEditor::Type(char c) {
+  // Only printable characters go into an answer; other control keys do nothing here.
+  if (static_cast<std::uint8_t>(c) < 0x20) return Outcome::kEditing;
   const bool replaces = !inserting_ && cursor_ < text_.size();
   if (replaces) {
     text_[cursor_++] = c;

@@ -9,6 +9,8 @@ namespace rollbook {
 
 // The one-line editor of the prompts: an answer of up to 255 characters, a cursor inside it
 // and the insert flag. It starts in overwrite mode; each key is applied by one small step.
+// Only printable characters are typed; other control characters and extended keys without
+// an editing use are ignored.
 class LineEditor {
  public:
   static constexpr std::size_t kMaxLength = 255;

@@ -56,6 +56,12 @@ TEST(LineEditor, Keys) {
       {"end goes to the end", {Char('a'), Char('b'), K(KeyCode::kHome), K(KeyCode::kEnd)}, "ab", 2},
       {"esc erases the answer", {Char('a'), Char('b'), K(KeyCode::kEscape), Char('c')}, "c", 1},
       {"other extended keys are ignored", {Char('a'), Key{KeyCode::kExtended, 59}}, "a", 1},
+      {"keys with no known code are ignored", {Char('a'), Key{KeyCode::kExtended, 0}}, "a", 1},
+      {"control characters are not typed",
+       {Char('a'), Char('\x1a'), Char('\x04'), Char('\x1c'), Char('\t'), Char('\0'), Char('b')},
+       "ab",
+       2},
+      {"code page glyphs above 127 are typed", {Key::Character(0xAB)}, "\xab", 1},
   };
   for (const Case& c : cases) {
     LineEditor editor;

@@ -3,43 +3,82 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <variant>
+
+// What goes to standard output: the rows as lines of text in the locale's character set, and
+// on a terminal a carriage return before a row written again after it changed.
 
 namespace rollbook {
 
+namespace {
+
+bool TerminalEchoes() {
+  termios modes{};
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && tcgetattr(STDIN_FILENO, &modes) == 0 &&
+         (modes.c_lflag & ECHO) != 0;
+}
+
+}  // namespace
+
 PlainTerminal::PlainTerminal(bool interactive)
-    : interactive_(interactive), keys_(STDIN_FILENO, signals_) {
-  if (isatty(STDIN_FILENO)) MakeInputRaw();
-}
+    : interactive_(interactive),
+      output_is_terminal_(isatty(STDOUT_FILENO) != 0),
+      terminal_echoes_(TerminalEchoes()),
+      keys_(STDIN_FILENO, signals_) {}
 
-PlainTerminal::~PlainTerminal() { modes_.UndoAll(); }
-
-// Keys one at a time, not echoed, Ctrl+C as a byte; output processing stays on, since
-// standard error may still go to this terminal.
-void PlainTerminal::MakeInputRaw() {
-  termios saved{};
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
-  termios raw = saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
-  crash_guard_.emplace(STDIN_FILENO, saved, "");
-  modes_.Push([this, saved] {
-    crash_guard_.reset();
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  });
-}
-
-void PlainTerminal::RowDone(std::string_view cp437_row) {
-  const std::string line = charset_.Encode(cp437_row) + '\n';
-  std::fwrite(line.data(), 1, line.size(), stdout);
+void PlainTerminal::Write(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 
+void PlainTerminal::Show(const Screen& screen) {
+  if (!output_is_terminal_ || line_echoed_ || !screen.row_pending()) return;
+  const auto length = static_cast<std::size_t>(std::min(screen.column(), Screen::kColumns + 1) - 1);
+  const std::string_view cells = screen.Row(screen.row()).substr(0, length);
+  if (cells == row_written_) return;
+  if (cells.starts_with(row_written_)) {
+    Write(charset_.Encode(cells.substr(row_written_.size())));
+  } else {
+    // The row changed where it was written already: write it again over itself.
+    std::string text = '\r' + charset_.Encode(cells);
+    if (cells.size() < row_written_.size()) {
+      text += std::string(row_written_.size() - cells.size(), ' ') + '\r' + charset_.Encode(cells);
+    }
+    Write(text);
+  }
+  row_written_ = cells;
+}
+
+void PlainTerminal::RowDone(std::string_view cp437_row) {
+  if (!line_echoed_) {
+    if (row_written_.empty()) {
+      Write(charset_.Encode(cp437_row) + '\n');
+    } else if (std::string_view(row_written_).starts_with(cp437_row)) {
+      Write("\n");
+    } else if (cp437_row.starts_with(row_written_)) {
+      Write(charset_.Encode(cp437_row.substr(row_written_.size())) + '\n');
+    } else {
+      Write('\r' + charset_.Encode(cp437_row) + '\n');
+    }
+  }
+  row_written_.clear();
+  line_echoed_ = false;
+}
+
+KeyEvent PlainTerminal::Wait(std::chrono::milliseconds timeout) {
+  KeyEvent event = keys_.Wait(timeout);
+  // A key typed at a written row came with a line the terminal echoed, line end included;
+  // Ctrl+C comes as a signal, with no line.
+  const Key* key = std::get_if<Key>(&event);
+  if (terminal_echoes_ && !row_written_.empty() && key != nullptr && key->code != KeyCode::kBreak) {
+    line_echoed_ = true;
+  }
+  return event;
+}
+
 void PlainTerminal::Finish(const Screen& screen) {
-  modes_.UndoAll();
   if (screen.row_pending()) RowDone(screen.RowText(screen.row()));
 }
 
