@@ -277,6 +277,11 @@ KeyDecoder::Decoded KeyDecoder::DecodeEscape() const {
   const auto second = static_cast<std::uint8_t>(bytes[1]);
   if (second != '[' && second != 'O') {
     if (InRange(second, 0x20, 0x7E)) return {Match::kKey, 2, AltKey(bytes[1])};
+    // Alt with a character beyond ASCII: a key with no known code.
+    if (const std::size_t length = Utf8Length(second); length != 0) {
+      if (bytes.size() < 1 + length) return {Match::kIncomplete, bytes.size(), {}};
+      return {Match::kKey, 1 + length, kUnknown};
+    }
     // Esc followed by a control byte or another Esc: Esc was pressed, then that key.
     return {Match::kEscapeAlone, 1, {}};
   }

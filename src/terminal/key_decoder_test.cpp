@@ -222,11 +222,12 @@ TEST(KeyDecoderTest, EveryPcKeyGetsItsScanCodeWhereverTheInputIsCut) {
        Scan(128)},  // Alt+9
       {"\x1b"
        "0",
-       Scan(129)},              // Alt+0
-      {"\x1b-", Scan(130)},     // Alt+minus
-      {"\x1b=", Scan(131)},     // Alt+equals
-      {"\x1b;", kUnknown},      // Alt with a key that has no code
-      {"\x1b[1;5E", kUnknown},  // Ctrl+keypad 5
+       Scan(129)},                 // Alt+0
+      {"\x1b-", Scan(130)},        // Alt+minus
+      {"\x1b=", Scan(131)},        // Alt+equals
+      {"\x1b;", kUnknown},         // Alt with a key that has no code
+      {"\x1b\xc3\xa9", kUnknown},  // Alt+é
+      {"\x1b[1;5E", kUnknown},     // Ctrl+keypad 5
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Describe(DecodeAll(c.bytes)), Describe({c.key})) << test_support::Escaped(c.bytes);
