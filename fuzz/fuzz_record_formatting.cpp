@@ -159,7 +159,8 @@ std::string CheckMemberLine(const ReportDefinition& report, const UserRecord& re
 }
 
 // Answers that let a report run print: the widest range, the lowest minimum, and for a text
-// search the key of the first record (quoted, so that blanks and commas stay in it).
+// search the key of the first record (quoted, so that blanks and commas stay in it; without
+// its control bytes, which a prompt does not type).
 void ScriptCriterion(test_support::ScriptedKeys& keys, const ReportDefinition& report,
                      const std::vector<UserRecord>& records) {
   switch (report.kind) {
@@ -176,8 +177,9 @@ void ScriptCriterion(test_support::ScriptedKeys& keys, const ReportDefinition& r
       std::string key = "A";
       if (!records.empty()) {
         key = records[0].Text(report.search.field).substr(0, report.search.length);
+        std::erase_if(key, [](char c) { return static_cast<std::uint8_t>(c) < 0x20; });
       }
-      if (key.find('"') != std::string::npos || key == "0") key = "A";
+      if (key.empty() || key.find('"') != std::string::npos || key == "0") key = "A";
       keys.Answer('"' + key + '"');
       break;
     }
