@@ -10,8 +10,9 @@
 
 namespace rollbook {
 
-// Keys read as bytes from a file descriptor: redirected standard input, or a terminal in raw
-// mode. End of file (or a terminal that went away) closes the input for good.
+// Keys read as bytes from a file descriptor and decoded: redirected standard input, the
+// full-screen terminal in raw mode, or a terminal in its own line mode. End of file (or a
+// terminal that went away) closes the input for good.
 class FdKeySource : public KeySource {
  public:
   // `resized`, when given, runs in the wait whenever the terminal has changed its size.
