@@ -21,7 +21,10 @@ using test_support::ExpectExit;
 using test_support::ExpectTerminalRestored;
 using test_support::Framed;
 using test_support::Launch;
+using test_support::MainMenuRows;
 using test_support::PressEscape;
+using test_support::SameScreen;
+using test_support::ScreenOf;
 using test_support::ToMainMenu;
 using test_support::VtermSession;
 
@@ -114,11 +117,7 @@ TEST(KeysEndToEndTest, TerminalWithoutAlternateScreenKeepsTheLastScreen) {
     session.SendKeys(" ");
     ExpectExit(session.WaitForExit(), 0);
     ExpectTerminalRestored(session);
-    std::vector<std::string> rows(25);
-    rows[11] = At(30, "Thanks for using Ardolin!");
-    std::string expected;
-    for (const std::string& row : rows) expected += row + '\n';
-    EXPECT_EQ(session.Text(), expected) << Framed(session.Text());
+    EXPECT_TRUE(SameScreen(ScreenOf({{12, At(30, "Thanks for using Ardolin!")}}), session.Text()));
     EXPECT_EQ(session.Cursor(), std::make_pair(13, 1));
   }
 }
@@ -130,7 +129,7 @@ TEST(KeysEndToEndTest, MissingUserFileOnATerminalWithoutAlternateScreenEndsOnACl
   session.SendKeys("\r");
   ExpectExit(session.WaitForExit(), 0);
   ExpectTerminalRestored(session);
-  EXPECT_EQ(session.Text(), std::string(25, '\n')) << Framed(session.Text());
+  EXPECT_TRUE(SameScreen(ScreenOf({}), session.Text()));
   EXPECT_EQ(session.Cursor(), std::make_pair(1, 1));
 }
 
@@ -150,7 +149,7 @@ TEST(KeysEndToEndTest, CtrlZHandsTheTerminalToTheShellAndFgRedrawsTheScreen) {
   ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 > 12"))) << Framed(session.Text());
   session.Settle();
   EXPECT_TRUE(session.alternate_screen());
-  EXPECT_EQ(session.Row(17), At(25, "7. Quit")) << Framed(session.Text());
+  EXPECT_TRUE(SameScreen(ScreenOf(MainMenuRows("12")), session.Text()));
   EXPECT_EQ(session.Cursor(), std::make_pair(21, 40));
   PressEscape(session);
   session.SendKeys("7\r");
@@ -215,8 +214,8 @@ TEST(KeysEndToEndTest, KeyTypedWhileTheSizeNoticeShowsOnlyRingsTheBell) {
   session.Resize(25, 80);
   ASSERT_TRUE(session.WaitForRow(21, kMenuPrompt)) << Framed(session.Text());
   session.Settle();
-  EXPECT_EQ(session.Row(21), kMenuPrompt) << "a dropped key was typed" << Framed(session.Text());
-  EXPECT_EQ(session.Text().find("Thanks"), std::string::npos) << Framed(session.Text());
+  // The menu as it was: the dropped keys neither typed nor chose anything.
+  EXPECT_TRUE(SameScreen(ScreenOf(MainMenuRows()), session.Text()));
   session.SendKeys("7\r");
   ASSERT_TRUE(session.WaitForText("Thanks for using Ardolin!")) << Framed(session.Text());
   session.SendKeys(" ");
