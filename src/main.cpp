@@ -1,21 +1,34 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
+#include <vector>
 
 #include "console/clock.h"
 #include "console/console.h"
 #include "printer/printer_destination.h"
+#include "screens/command_line.h"
 #include "screens/program.h"
 #include "terminal/signals.h"
 #include "terminal/terminal_session.h"
 #include "userfile/user_file_reader.h"
 
-int main() {
+namespace {
+
+// Standard output that could not be written (a full disk, a reader gone) fails the run.
+int CheckOutput(int status) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  std::fprintf(stderr, "rollbook: the screen output could not be written\n");
+  return status == 0 ? 1 : status;
+}
+
+int Run() {
   const char* printer_setting = std::getenv("ROLLBOOK_PRINTER");
   rollbook::PrinterOptions printer_options;
   // A termination signal ends the program also while the printer holds it up.
   printer_options.termination = &rollbook::SignalWatch::PendingTermination;
   if (const char* path = std::getenv("PATH")) printer_options.program_path = path;
+  printer_options.user_file = rollbook::UserFileReader::kFileName;
   const auto printer =
       rollbook::PrinterDestination(printer_setting ? printer_setting : "", printer_options);
   const rollbook::SystemClock clock;
@@ -34,4 +47,16 @@ int main() {
     status = 1;
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  if (const auto answer = rollbook::ReadCommandLine(arguments)) {
+    std::fputs(answer->to_standard_output.c_str(), stdout);
+    std::fputs(answer->to_standard_error.c_str(), stderr);
+    return CheckOutput(answer->exit_status);
+  }
+  return CheckOutput(Run());
 }

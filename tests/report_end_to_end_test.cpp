@@ -175,7 +175,7 @@ void BackToMainMenu(VtermSession& session) {
 
 TEST(ReportEndToEndTest, TwoReportsFollowEachOtherOnContinuousPaper) {
   VtermSession session(25, 80, Members(), "xterm-256color", PrinterToFile());
-  const std::string date_before = DateText(SystemClock());
+  const std::string date_before = DateText(SystemClock().Now());
   ASSERT_NO_FATAL_FAILURE(ToReportMenu(session));
   EXPECT_FALSE(PrinterBytes(session).has_value()) << "the printer is opened by its first byte";
 
@@ -190,7 +190,7 @@ TEST(ReportEndToEndTest, TwoReportsFollowEachOtherOnContinuousPaper) {
   EXPECT_EQ(test_support::MaskReportDates(*both), LogonsReportBytes() + StateReportBytes());
 
   // The real clock runs: each header carries the date of the day it was printed on.
-  const std::string date_after = DateText(SystemClock());
+  const std::string date_after = DateText(SystemClock().Now());
   const std::vector<std::string> dates = test_support::ReportDates(*both);
   EXPECT_EQ(dates.size(), 2u);
   for (const std::string& date : dates) {

@@ -1,5 +1,6 @@
 #include "base/failure.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace rollbook {
@@ -22,6 +23,21 @@ std::uint16_t HashFileName(std::string_view path) {
 
 Location Location::Of(std::source_location where) {
   return Location{HashFileName(where.file_name()), static_cast<std::uint16_t>(where.line())};
+}
+
+int ProgramEnd::ExitStatus() const {
+  switch (reason_) {
+    case EndReason::kNormal:
+    case EndReason::kInputClosed:
+      return 0;
+    case EndReason::kFatalStop:
+      return 1;
+    case EndReason::kBreak:
+      return 128 + SIGINT;
+    case EndReason::kSignal:
+      return 128 + signal_;
+  }
+  return 1;
 }
 
 std::string Location::Text() const {

@@ -41,7 +41,7 @@ class Failure {
 };
 
 // Why the program is ending once everything it shows is done.
-enum class EndReason { kNormal, kInputClosed, kSignal };
+enum class EndReason { kNormal, kInputClosed, kFatalStop, kBreak, kSignal };
 
 // Unwinds to the main line after the program's last output, so that every owner releases what
 // it holds on the way. Thrown by EndProgram, after a stop and when input ends.
@@ -50,8 +50,9 @@ class ProgramEnd {
   explicit ProgramEnd(EndReason reason, int signal = 0) : reason_(reason), signal_(signal) {}
   EndReason reason() const { return reason_; }
   int signal() const { return signal_; }
-  // The process exit status: 0 for every end but a terminating signal.
-  int ExitStatus() const { return reason_ == EndReason::kSignal ? 128 + signal_ : 0; }
+  // The process exit status: 0 for the quit and the end of input, 1 for a fatal stop, 130 for
+  // the break stop (the shell's status for an interrupt), 128 + N for a terminating signal.
+  int ExitStatus() const;
 
  private:
   EndReason reason_;

@@ -26,22 +26,42 @@ std::chrono::milliseconds SystemClock::Steady() const {
       std::chrono::steady_clock::now().time_since_epoch());
 }
 
-std::string DateText(const Clock& clock) {
-  const LocalTime now = clock.Now();
+LocalTime NearestSecond(const LocalTime& moment) {
+  if (moment.hundredths < 50)
+    return {moment.year, moment.month, moment.day, moment.hour, moment.minute, moment.second, 0};
+  // The calendar arithmetic of UTC, which has no daylight-saving steps, on the local fields.
+  tm fields{};
+  fields.tm_year = moment.year - 1900;
+  fields.tm_mon = moment.month - 1;
+  fields.tm_mday = moment.day;
+  fields.tm_hour = moment.hour;
+  fields.tm_min = moment.minute;
+  fields.tm_sec = moment.second + 1;
+  const time_t seconds = timegm(&fields);
+  tm rounded{};
+  gmtime_r(&seconds, &rounded);
+  return {rounded.tm_year + 1900,
+          rounded.tm_mon + 1,
+          rounded.tm_mday,
+          rounded.tm_hour,
+          rounded.tm_min,
+          rounded.tm_sec,
+          0};
+}
+
+std::string DateText(const LocalTime& moment) {
+  const LocalTime now = NearestSecond(moment);
   char text[16];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month % 100, now.day % 100,
                 now.year % 10000);
   return text;
 }
 
-std::string TimeText(const Clock& clock) {
-  const LocalTime now = clock.Now();
-  int seconds = now.hour * 3600 + now.minute * 60 + now.second;
-  if (now.hundredths >= 50) ++seconds;
-  seconds %= 24 * 3600;
+std::string TimeText(const LocalTime& moment) {
+  const LocalTime now = NearestSecond(moment);
   char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
-                seconds % 60);
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour % 100, now.minute % 100,
+                now.second % 100);
   return text;
 }
 

@@ -31,9 +31,14 @@ class SystemClock : public Clock {
   std::chrono::milliseconds Steady() const override;
 };
 
-// "MM-DD-YYYY".
-std::string DateText(const Clock& clock);
-// "HH:MM:SS", rounded to the nearest second.
-std::string TimeText(const Clock& clock);
+// `moment` brought to the nearest second (50 hundredths and more round up), the carry running
+// through the minutes and hours into the next day, month and year.
+LocalTime NearestSecond(const LocalTime& moment);
+
+// "MM-DD-YYYY" and "HH:MM:SS" of `moment` brought to the nearest second: a moment of
+// 23:59:59.7 on 31 December gives the date of 1 January and the time 00:00:00. A caller that
+// shows both takes them from one reading of the clock.
+std::string DateText(const LocalTime& moment);
+std::string TimeText(const LocalTime& moment);
 
 }  // namespace rollbook

@@ -215,7 +215,7 @@ void Console::FatalStop(const Failure& failure) {
   screen_.LineEnd();
   stop_detail_ = failure.detail();
   printer_.Close();
-  ReturnToSystem();
+  ReturnToSystem(EndReason::kFatalStop);
 }
 
 void Console::BreakStop() {
@@ -223,10 +223,20 @@ void Console::BreakStop() {
   screen_.set_whole_screen_scroll(true);
   WriteOnScreen("*Break*");
   printer_.Close();
-  ReturnToSystem();
+  ReturnToSystem(EndReason::kBreak);
 }
 
-void Console::ReturnToSystem() {
+void Console::ReturnToSystem(EndReason reason) {
+  // Input that ends during the key wait does not make the stop a normal end.
+  try {
+    WaitToReturn();
+  } catch (const ProgramEnd& end) {
+    if (end.reason() != EndReason::kInputClosed) throw;
+  }
+  throw ProgramEnd(reason);
+}
+
+void Console::WaitToReturn() {
   if (interactive_) {
     screen_.LineEnd();
     WriteOnScreen("Hit any key to return to system");
@@ -240,7 +250,6 @@ void Console::ReturnToSystem() {
     NextKey();
     screen_.LineEnd();
   }
-  throw ProgramEnd(EndReason::kNormal);
 }
 
 }  // namespace rollbook

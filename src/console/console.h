@@ -87,8 +87,11 @@ class Console {
 
   std::string ReadAnswer();
   [[noreturn]] void BreakStop();
-  // The last step of a stop: the key prompt and wait when the operator is at the terminal.
-  [[noreturn]] void ReturnToSystem();
+  // The last step of a stop: the key prompt and wait when the operator is at the terminal,
+  // then the end of the program for `reason`.
+  [[noreturn]] void ReturnToSystem(EndReason reason);
+  // "Hit any key to return to system" and its key wait, at the terminal only.
+  void WaitToReturn();
 
   Display& display_;
   KeySource& keys_;

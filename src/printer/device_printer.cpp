@@ -9,6 +9,7 @@
 
 #include "base/failure.h"
 #include "printer/lp_status.h"
+#include "printer/printer_guard.h"
 
 namespace rollbook {
 
@@ -20,6 +21,7 @@ std::unique_ptr<DevicePrinter> DevicePrinter::Open(const std::string& path,
   if (::fstat(fd.get(), &info) != 0 || !S_ISCHR(info.st_mode)) {
     throw Failure("Device unavailable");
   }
+  RefuseOwnFiles(fd.get(), options);
   return std::unique_ptr<DevicePrinter>(new DevicePrinter(std::move(fd), options));
 }
 

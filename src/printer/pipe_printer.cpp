@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "base/failure.h"
+#include "printer/printer_guard.h"
 #include "printer/write_all.h"
 
 namespace rollbook {
@@ -16,6 +17,7 @@ std::unique_ptr<PipePrinter> PipePrinter::Open(const std::string& path, PrinterO
   if (::fstat(fd.get(), &info) != 0 || !S_ISFIFO(info.st_mode)) {
     throw Failure("Device unavailable");
   }
+  RefuseOwnFiles(fd.get(), options);
   return std::unique_ptr<PipePrinter>(new PipePrinter(std::move(fd), options));
 }
 

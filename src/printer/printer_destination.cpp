@@ -23,6 +23,26 @@ constexpr std::string_view kDeviceFolder = "/dev/";
 
 bool IsDevicePath(std::string_view path) { return path.starts_with(kDeviceFolder); }
 
+// Looks for a signal that ends the program before every printer line, whatever the printer,
+// so that a long record pass ends within a line of it.
+class SignalWatchedPrinter : public PrinterDevice {
+ public:
+  SignalWatchedPrinter(std::unique_ptr<PrinterDevice> printer, TerminationCheck termination)
+      : printer_(std::move(printer)), termination_(termination) {}
+
+  void Write(std::string_view bytes) override {
+    if (const auto signal = termination_ != nullptr ? termination_() : std::nullopt) {
+      throw ProgramEnd(EndReason::kSignal, *signal);
+    }
+    printer_->Write(bytes);
+  }
+  void EndRun() override { printer_->EndRun(); }
+
+ private:
+  std::unique_ptr<PrinterDevice> printer_;
+  TerminationCheck termination_;
+};
+
 // A path: what it names when the first byte is printed decides how it is written.
 class PathOpener : public PrinterOpener {
  public:
@@ -66,19 +86,42 @@ class SpoolerOpener : public PrinterOpener {
   PrinterOptions options_;
 };
 
+// Opens with `opener` and puts a signal watch around what it opened.
+class WatchingOpener : public PrinterOpener {
+ public:
+  WatchingOpener(std::unique_ptr<PrinterOpener> opener, TerminationCheck termination)
+      : opener_(std::move(opener)), termination_(termination) {}
+
+  std::unique_ptr<PrinterDevice> Open() override {
+    auto printer = opener_->Open();
+    if (termination_ == nullptr) return printer;
+    return std::make_unique<SignalWatchedPrinter>(std::move(printer), termination_);
+  }
+
+ private:
+  std::unique_ptr<PrinterOpener> opener_;
+  TerminationCheck termination_;
+};
+
 }  // namespace
 
 std::unique_ptr<PrinterOpener> PrinterDestination(const std::string& setting,
                                                   PrinterOptions options) {
   if (setting.starts_with(kSpoolerPrefix)) {
-    return std::make_unique<SpoolerOpener>(setting.substr(kSpoolerPrefix.size()),
-                                           SpoolerFormat::kText, options);
+    return std::make_unique<WatchingOpener>(
+        std::make_unique<SpoolerOpener>(setting.substr(kSpoolerPrefix.size()),
+                                        SpoolerFormat::kText, options),
+        options.termination);
   }
   if (setting.starts_with(kRawSpoolerPrefix)) {
-    return std::make_unique<SpoolerOpener>(setting.substr(kRawSpoolerPrefix.size()),
-                                           SpoolerFormat::kRaw, options);
+    return std::make_unique<WatchingOpener>(
+        std::make_unique<SpoolerOpener>(setting.substr(kRawSpoolerPrefix.size()),
+                                        SpoolerFormat::kRaw, options),
+        options.termination);
   }
-  return std::make_unique<PathOpener>(setting.empty() ? kDefaultPrinterFile : setting, options);
+  return std::make_unique<WatchingOpener>(
+      std::make_unique<PathOpener>(setting.empty() ? kDefaultPrinterFile : setting, options),
+      options.termination);
 }
 
 }  // namespace rollbook

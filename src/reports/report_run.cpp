@@ -134,11 +134,14 @@ void ReportHeader(Console& console, std::span<const TitleItem> title, std::strin
     }
   }
   PrinterLine(console, legend);
+  // One reading of the clock, so that a report started across midnight cannot pair the old
+  // date with the new day's time.
+  const LocalTime now = console.clock().Now();
   console.ToPrinter();
   console.PrintText("Report Date ", Ending::kKeepLine);
-  console.PrintText(DateText(console.clock()), Ending::kKeepLine);
+  console.PrintText(DateText(now), Ending::kKeepLine);
   console.PrintText(" at ", Ending::kKeepLine);
-  console.PrintText(TimeText(console.clock()));
+  console.PrintText(TimeText(now));
   PrinterLine(console, "");
 }
 

@@ -230,5 +230,47 @@ TEST(ReportRunTest, FailuresReachTheCaller) {
   }
 }
 
+// A clock that has moved on by the time it is read again: the first reading, then `later`.
+class MovingClock : public Clock {
+ public:
+  MovingClock(LocalTime first, LocalTime later) : first_(first), later_(later) {}
+  LocalTime Now() const override { return readings_++ == 0 ? first_ : later_; }
+  std::chrono::milliseconds Steady() const override { return {}; }
+
+ private:
+  LocalTime first_;
+  LocalTime later_;
+  mutable int readings_ = 0;
+};
+
+TEST(ReportRunTest, TheDateLineTakesDateAndTimeFromOneRoundedMoment) {
+  struct Moment {
+    LocalTime first;
+    LocalTime later;
+    std::string date_line;
+  };
+  const std::vector<Moment> moments = {
+      {{2001, 12, 31, 23, 59, 59, 70}, {2002, 1, 1, 0, 0, 0, 10}, "01-01-2002 at 00:00:00"},
+      {{2001, 3, 5, 9, 5, 7, 50}, {2001, 3, 5, 9, 5, 8, 0}, "03-05-2001 at 09:05:08"},
+      // The clock passes midnight between two readings: only the first counts.
+      {{2001, 12, 31, 23, 59, 59, 40}, {2002, 1, 1, 0, 0, 0, 40}, "12-31-2001 at 23:59:59"},
+  };
+  for (const Moment& moment : moments) {
+    SCOPED_TRACE(moment.date_line);
+    test_support::FakeClock steady_clock;
+    test_support::ScriptedKeys keys{steady_clock};
+    test_support::MemoryPrinter printer;
+    test_support::NoDisplay display;
+    const MovingClock clock(moment.first, moment.later);
+    Console console(display, keys, clock, printer, true);
+    const std::vector<TitleItem> title = {std::string("Title")};
+    ReportHeader(console, title, "Reporting Legend");
+    const std::string expected =
+        "Ardolin RollbookManager Copyright (C) 2026 Ardolin.\r\n" + std::string(51, '~') +
+        "\r\nTitle\r\nReporting Legend\r\nReport Date " + moment.date_line + "\r\n\r\n";
+    EXPECT_EQ(printer.bytes(), expected) << Diff(expected, printer.bytes());
+  }
+}
+
 }  // namespace
 }  // namespace rollbook

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "base/wait_slice.h"
 
@@ -20,13 +22,27 @@ namespace {
 std::atomic<std::uint64_t> g_pending_signals{0};
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 
-constexpr std::array kWatched{SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH};
-constexpr std::array kTerminating{SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array kCrashes{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process without a fault of its own, the
+// real-time ones aside (see TerminatingSignals).
+constexpr std::array kTerminatingFixed{SIGTERM, SIGHUP,    SIGQUIT,  SIGUSR1, SIGUSR2,
+                                       SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU, SIGXFSZ,
+                                       SIGIO,   SIGPWR,    SIGSTKFLT};
+constexpr std::array kCrashes{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
-std::uint64_t Bit(int signal) { return std::uint64_t{1} << signal; }
+// Signal numbers run from 1 to 64.
+std::uint64_t Bit(int signal) { return std::uint64_t{1} << (signal - 1); }
+
+// The terminating signals, the real-time ones included (their range is known only at run time).
+std::vector<int> TerminatingSignals() {
+  std::vector<int> signals(kTerminatingFixed.begin(), kTerminatingFixed.end());
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  return signals;
+}
 
 extern "C" void RecordSignal(int signal) { g_pending_signals.fetch_or(Bit(signal)); }
+
+// Long enough for the hang-up signal that follows the end of a terminal's input.
+constexpr std::chrono::milliseconds kHangUpGrace{500};
 
 bool Take(int signal) { return (g_pending_signals.fetch_and(~Bit(signal)) & Bit(signal)) != 0; }
 
@@ -63,25 +79,27 @@ void Install(int signal, void (*handler)(int), int flags, struct sigaction* prev
 
 SignalWatch::SignalWatch() {
   g_pending_signals.store(0);
-  for (std::size_t i = 0; i < kWatched.size(); ++i) {
-    Install(kWatched[i], RecordSignal, 0, &previous_[i]);
+  std::vector<int> watched = TerminatingSignals();
+  watched.push_back(SIGINT);
+  watched.push_back(SIGWINCH);
+  for (const int signal : watched) {
+    previous_.push_back({signal, {}});
+    Install(signal, RecordSignal, 0, &previous_.back().second);
   }
-  Install(SIGPIPE, SIG_IGN, 0, &previous_.back());
+  previous_.push_back({SIGPIPE, {}});
+  Install(SIGPIPE, SIG_IGN, 0, &previous_.back().second);
 }
 
 SignalWatch::~SignalWatch() {
-  for (std::size_t i = 0; i < kWatched.size(); ++i) sigaction(kWatched[i], &previous_[i], nullptr);
-  sigaction(SIGPIPE, &previous_.back(), nullptr);
+  for (const auto& [signal, action] : previous_) sigaction(signal, &action, nullptr);
 }
 
 std::optional<int> SignalWatch::Termination() const { return PendingTermination(); }
 
 std::optional<int> SignalWatch::PendingTermination() {
-  const std::uint64_t pending = g_pending_signals.load();
-  for (const int signal : kTerminating) {
-    if ((pending & Bit(signal)) != 0) return signal;
-  }
-  return std::nullopt;
+  const std::uint64_t pending = g_pending_signals.load() & ~(Bit(SIGINT) | Bit(SIGWINCH));
+  if (pending == 0) return std::nullopt;
+  return std::countr_zero(pending) + 1;
 }
 
 bool SignalWatch::TakeInterrupt() { return Take(SIGINT); }
@@ -96,14 +114,14 @@ std::optional<KeyEvent> SignalWatch::TakeEvent() {
 
 KeyEvent SignalWatch::InputEnded(std::chrono::milliseconds timeout) {
   using Clock = std::chrono::steady_clock;
-  if (timeout >= std::chrono::milliseconds::zero()) {
-    const auto deadline = Clock::now() + timeout;
-    for (auto left = timeout; left > std::chrono::milliseconds::zero();
-         left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())) {
-      if (auto event = TakeEvent()) return *event;
-      // A signal cuts the sleep short; the slice bounds a signal that came just before it.
-      poll(nullptr, 0, static_cast<int>(std::min(left, kWaitSlice).count()));
-    }
+  // A terminal that hangs up ends the input a moment before its SIGHUP arrives.
+  if (timeout < std::chrono::milliseconds::zero()) timeout = kHangUpGrace;
+  const auto deadline = Clock::now() + timeout;
+  for (auto left = timeout; left > std::chrono::milliseconds::zero();
+       left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())) {
+    if (auto event = TakeEvent()) return *event;
+    // A signal cuts the sleep short; the slice bounds a signal that came just before it.
+    poll(nullptr, 0, static_cast<int>(std::min(left, kWaitSlice).count()));
   }
   if (auto event = TakeEvent()) return *event;
   return InputClosed{};

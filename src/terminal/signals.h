@@ -7,6 +7,8 @@
 #include <chrono>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/key_source.h"
 
@@ -23,7 +25,8 @@ class SignalWatch {
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
-  // The signal that ends the program (SIGTERM, SIGHUP or SIGQUIT), once one has come.
+  // The signal that ends the program (any whose default action would end it: SIGTERM, SIGHUP,
+  // SIGQUIT, SIGUSR1, SIGALRM ...), once one has come.
   std::optional<int> Termination() const;
   // The same for code that has no watch at hand, such as a printer that waits: nothing before
   // the first watch is made.
@@ -36,18 +39,19 @@ class SignalWatch {
   // What a recorded signal makes of a key wait: Terminated, or the Break key for SIGINT.
   std::optional<KeyEvent> TakeEvent();
   // For input that has ended: waits out `timeout` unless a signal comes first, so that callers
-  // that poll never spin, then reports the end (or the signal).
+  // that poll never spin, then reports the end (or the signal). A wait without limit waits a
+  // moment for the hang-up signal that may follow.
   KeyEvent InputEnded(std::chrono::milliseconds timeout);
 
  private:
-  // SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH and SIGPIPE as they were before.
-  std::array<struct sigaction, 6> previous_{};
+  // Each watched signal, and SIGPIPE, with its disposition as it was before.
+  std::vector<std::pair<int, struct sigaction>> previous_;
 };
 
 // Puts the terminal back as far as a crashing process still can. While armed, SIGSEGV,
-// SIGBUS, SIGFPE, SIGILL and SIGABRT first restore the saved terminal modes of `fd` and write
-// `reset` (the sequences that leave the full-screen modes), then the signal takes its
-// default course. Only one guard is armed at a time.
+// SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS and SIGTRAP first restore the saved terminal modes of
+// `fd` and write `reset` (the sequences that leave the full-screen modes), then the signal takes
+// its default course. Only one guard is armed at a time.
 class CrashGuard {
  public:
   CrashGuard(int fd, const termios& saved, std::string_view reset);

@@ -1,0 +1,54 @@
+#include "printer/printer_guard.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <array>
+
+#include "base/failure.h"
+
+namespace rollbook {
+
+namespace {
+
+// The device every process reaches its controlling terminal through, whatever that is.
+constexpr unsigned kTtyMajor = 5;
+constexpr unsigned kTtyMinor = 0;
+
+constexpr std::array kStandardFds{STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool IsUserFile(const struct stat& printer, const PrinterOptions& options) {
+  if (options.user_file == nullptr) return false;
+  struct stat user_file {};
+  return ::stat(options.user_file, &user_file) == 0 && SameFile(printer, user_file);
+}
+
+// A terminal device is compared by its device number: /dev/stdout, /dev/pts/N and the
+// terminal's other names are different nodes of the same device.
+bool IsOwnTerminal(const struct stat& printer) {
+  if (!S_ISCHR(printer.st_mode)) return false;
+  if (printer.st_rdev == makedev(kTtyMajor, kTtyMinor)) return true;
+  for (const int fd : kStandardFds) {
+    struct stat terminal {};
+    if (::isatty(fd) && ::fstat(fd, &terminal) == 0 && S_ISCHR(terminal.st_mode) &&
+        terminal.st_rdev == printer.st_rdev) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void RefuseOwnFiles(int fd, const PrinterOptions& options) {
+  struct stat printer {};
+  if (::fstat(fd, &printer) != 0) throw Failure("Device unavailable");
+  if (IsUserFile(printer, options) || IsOwnTerminal(printer)) throw Failure("Device unavailable");
+}
+
+}  // namespace rollbook
