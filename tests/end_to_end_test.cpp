@@ -180,7 +180,7 @@ TEST(EndToEndTest, CtrlCAtTheMenuIsTheBreakStop) {
   session.SendKeys("4\x03");
   ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 > 4*Break*"))) << Framed(session.Text());
   ASSERT_TRUE(session.WaitForRow(22, "Hit any key to return to system")) << Framed(session.Text());
-  ExpectExit(PressKeysUntilExit(session), 0);
+  ExpectExit(PressKeysUntilExit(session), 130);
   ExpectTerminalRestored(session);
   const std::string after = session.Text();
   EXPECT_NE(after.find(At(25, "Choose 1-7 > 4*Break*\nHit any key to return to system\n")),
@@ -233,7 +233,7 @@ TEST(EndToEndTest, TerminalOfTwentyFourRowsFollowsTheCursorToRowTwentyFive) {
   EXPECT_EQ(session.Row(23), "Choose 1-7 > *Break*");
   EXPECT_EQ(session.Row(3), At(27, "Ardolin Software Development"));
   EXPECT_EQ(session.Cursor(), std::make_pair(24, 32));
-  ExpectExit(PressKeysUntilExit(session), 0);
+  ExpectExit(PressKeysUntilExit(session), 130);
   ExpectTerminalRestored(session);
 }
 

@@ -54,7 +54,7 @@ void ExpectStopAndCleanEnd(VtermSession& session, std::string_view message,
   for (const fs::path& path : closed_before_the_key) {
     EXPECT_FALSE(HoldsOpen(session.pid(), path)) << path << " still open at the key prompt";
   }
-  ExpectExit(PressKeysUntilExit(session), 0);
+  ExpectExit(PressKeysUntilExit(session), 1);
   ExpectTerminalRestored(session);
   EXPECT_TRUE(NoProcessLeft()) << "a process of the program is still running";
   EXPECT_TRUE(user_file == FileState::Of(session.directory() / "USERS.DAT"))
@@ -140,7 +140,7 @@ TEST_F(FaultMatrixTest, PrinterDeviceThatNeverTakesABytePastItsWaitIsATimeout) {
   // the key that returns to the system.
   keys.Answer("").Answer("").Answer("1").Answer("1").Answer("1").Type(" ").Type(
       "x", std::chrono::seconds(1));
-  EXPECT_EQ(RunProgram(console, user_file), 0);
+  EXPECT_EQ(RunProgram(console, user_file), 1);
 
   const std::string screen = console.screen().Render();
   const std::regex stop_screen(

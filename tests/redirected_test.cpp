@@ -74,7 +74,7 @@ TEST(RedirectedTest, BreakStopDoesNotWaitForAKey) {
   program.Send("3\x03");
   const auto end = program.WaitForExit();
   ASSERT_TRUE(end.has_value()) << "the program waited after the break";
-  EXPECT_EQ(end->code, 0);
+  EXPECT_EQ(end->code, 130);
   EXPECT_TRUE(program.output().ends_with(At(25, "Choose 1-7 > 3*Break*") + "\n"))
       << program.output();
   EXPECT_EQ(program.output().find("Hit any key"), std::string::npos);

@@ -176,8 +176,8 @@ TEST_F(SignalsTest, TerminalThatGoesAwayEndsTheProgram) {
     const auto end = run.session().WaitForExit(kPrompt);
     ASSERT_TRUE(end.has_value()) << "the program did not end";
     EXPECT_TRUE(end->exited) << "killed by signal " << end->signal;
-    // The hang-up signal, or the end of the input if that was seen first.
-    EXPECT_TRUE(end->code == 128 + SIGHUP || end->code == 0) << end->code;
+    // Also when the end of the input is seen before the hang-up signal.
+    EXPECT_EQ(end->code, 128 + SIGHUP);
     run.ExpectCleanEnd(place);
   }
 }
@@ -248,7 +248,7 @@ TEST_F(SignalsTest, InterruptWithRedirectedInputIsTheBreakStop) {
   const auto end = program.WaitForExit(kPrompt);
   ASSERT_TRUE(end.has_value()) << "the program did not end";
   EXPECT_TRUE(end->exited);
-  EXPECT_EQ(end->code, 0);
+  EXPECT_EQ(end->code, 130);
   EXPECT_TRUE(program.output().ends_with(At(25, "Choose 1-7 > 4*Break*") + "\n"))
       << program.output();
   EXPECT_EQ(program.output().find("Hit any key"), std::string::npos);

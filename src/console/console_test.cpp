@@ -172,7 +172,7 @@ TEST(FatalStop, StopLineKeyPromptAndPrinterClosed) {
   t.console.PrintText("half a line", Ending::kKeepLine);
   t.console.PrintText("Some text on screen", Ending::kKeepLine);
   const Failure failure("Device timeout");
-  EXPECT_EQ(RunUntilEnd([&] { t.console.FatalStop(failure); }), EndReason::kNormal);
+  EXPECT_EQ(RunUntilEnd([&] { t.console.FatalStop(failure); }), EndReason::kFatalStop);
   const Screen& screen = t.console.screen();
   EXPECT_EQ(screen.RowText(1), "");
   EXPECT_EQ(screen.RowText(2),
@@ -225,11 +225,37 @@ TEST(BreakStop, BreakAfterTheAnswerThenKeyPrompt) {
   TestConsole t;
   t.keys.Type("12").Press(KeyCode::kBreak).Type("x", seconds(1));
   t.console.TabTo(25);
-  EXPECT_EQ(RunUntilEnd([&] { t.console.PromptText("Choose 1-7 > "); }), EndReason::kNormal);
+  EXPECT_EQ(RunUntilEnd([&] { t.console.PromptText("Choose 1-7 > "); }), EndReason::kBreak);
   const Screen& screen = t.console.screen();
   EXPECT_EQ(screen.RowText(1), At(25, "Choose 1-7 > 12*Break*"));
   EXPECT_EQ(screen.RowText(2), "Hit any key to return to system");
   EXPECT_EQ(t.keys.left(), 0u);
+}
+
+TEST(Ending, InputThatEndsDuringTheStopKeyWaitKeepsTheStop) {
+  {
+    TestConsole t;
+    EXPECT_EQ(RunUntilEnd([&] { t.console.FatalStop(Failure("Device fault")); }),
+              EndReason::kFatalStop);
+  }
+  {
+    TestConsole t;
+    t.keys.Press(KeyCode::kBreak);
+    EXPECT_EQ(RunUntilEnd([&] { t.console.PromptText("> "); }), EndReason::kBreak);
+  }
+}
+
+TEST(Ending, EachEndHasItsExitStatus) {
+  struct Case {
+    ProgramEnd end;
+    int status;
+  };
+  const Case cases[] = {
+      {ProgramEnd(EndReason::kNormal), 0},     {ProgramEnd(EndReason::kInputClosed), 0},
+      {ProgramEnd(EndReason::kFatalStop), 1},  {ProgramEnd(EndReason::kBreak), 130},
+      {ProgramEnd(EndReason::kSignal, 1), 129}, {ProgramEnd(EndReason::kSignal, 10), 138},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.end.ExitStatus(), c.status) << c.status;
 }
 
 TEST(Ending, InputClosedAtAPromptEndsTheProgram) {

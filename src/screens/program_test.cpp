@@ -141,7 +141,7 @@ TEST_F(ProgramTest, RejectedMenuAnswerAsksAgainAtColumnOne) {
 TEST_F(ProgramTest, BreakAtTheMenuPrompt) {
   WriteUserFile(414);
   t_.keys.Type("5", seconds(11)).Press(KeyCode::kBreak).Type("k", seconds(1));
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), 130);
   EXPECT_EQ(t_.console.screen().RowText(21), At(25, "Choose 1-7 > 5*Break*"));
   EXPECT_EQ(t_.console.screen().RowText(22), "Hit any key to return to system");
   EXPECT_EQ(t_.keys.left(), 0u);
@@ -150,7 +150,7 @@ TEST_F(ProgramTest, BreakAtTheMenuPrompt) {
 TEST_F(ProgramTest, UserFileFailureEndsThroughTheStop) {
   fs::create_directory(UserFile());
   t_.keys.Type("k", seconds(1));
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), 1);
   const std::string row = t_.console.screen().RowText(2);
   EXPECT_EQ(row.rfind("Path/File access error in module ROLMAN   at address ", 0), 0u) << row;
   EXPECT_EQ(t_.console.screen().RowText(4), "Hit any key to return to system");
