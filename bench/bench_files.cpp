@@ -23,7 +23,7 @@ std::filesystem::path BenchFiles::UserFile(int records) const {
   std::error_code error;
   if (std::filesystem::file_size(path, error) != wanted) {
     std::filesystem::create_directories(folder);
-    WriteSampleUserFile(path, records);
+    WriteSampleUserFile(path, records, ExistingFile::kReplace);
   }
   return path;
 }

@@ -1,8 +1,10 @@
 #include "tools/sample_users.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -131,12 +133,16 @@ std::string SampleUserFile(int count) {
   return UserFileBytes(members);
 }
 
-void WriteSampleUserFile(const std::filesystem::path& path, int count) {
+void WriteSampleUserFile(const std::filesystem::path& path, int count, ExistingFile existing) {
   const std::string bytes = SampleUserFile(count);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  // "x": the file is created here or not opened at all, so nothing already there is touched.
+  std::FILE* out = std::fopen(path.c_str(), existing == ExistingFile::kKeep ? "wbx" : "wb");
+  if (out == nullptr) {
+    if (errno == EEXIST) throw SampleFileExists(path.string() + " exists");
+    throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (std::fclose(out) != 0 || !written) throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace rollbook

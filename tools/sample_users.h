@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "userfile/record_builder.h"
@@ -16,8 +17,18 @@ RecordBuilder SampleMember(int index);
 // The bytes of a user file of `count` sample members, member 0 first.
 std::string SampleUserFile(int count);
 
-// Writes SampleUserFile(count) to `path`, replacing what was there. Throws
-// std::runtime_error when the file cannot be written.
-void WriteSampleUserFile(const std::filesystem::path& path, int count);
+// What becomes of a file already at the path written to.
+enum class ExistingFile { kKeep, kReplace };
+
+// Thrown when the file to write is there already and is to be kept.
+class SampleFileExists : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes SampleUserFile(count) to `path`. A file already there (a board's real user file,
+// perhaps) is replaced only with ExistingFile::kReplace; with kKeep it is left untouched and
+// SampleFileExists is thrown. Throws std::runtime_error when the file cannot be written.
+void WriteSampleUserFile(const std::filesystem::path& path, int count, ExistingFile existing);
 
 }  // namespace rollbook

@@ -124,7 +124,7 @@ TEST_F(SampleFileTest, WrittenFileHoldsTheMembersInOrder) {
   for (const Case& test : {Case{0}, Case{1}, Case{kSampleCount}}) {
     SCOPED_TRACE("count " + std::to_string(test.count));
     const auto path = directory_ / "USERS.DAT";
-    WriteSampleUserFile(path, test.count);
+    WriteSampleUserFile(path, test.count, ExistingFile::kReplace);
     EXPECT_EQ(std::filesystem::file_size(path),
               static_cast<std::uintmax_t>(test.count) * UserRecord::kSize);
 
@@ -141,16 +141,20 @@ TEST_F(SampleFileTest, WrittenFileHoldsTheMembersInOrder) {
   }
 }
 
-TEST_F(SampleFileTest, WritingReplacesALongerFile) {
+TEST_F(SampleFileTest, AnExistingFileIsReplacedOnlyWhenAskedTo) {
   const auto path = directory_ / "USERS.DAT";
-  WriteSampleUserFile(path, 5);
-  WriteSampleUserFile(path, 2);
+  WriteSampleUserFile(path, 5, ExistingFile::kKeep);
+  EXPECT_THROW(WriteSampleUserFile(path, 2, ExistingFile::kKeep), SampleFileExists);
+  EXPECT_EQ(std::filesystem::file_size(path), 5 * UserRecord::kSize);
+  WriteSampleUserFile(path, 2, ExistingFile::kReplace);
   EXPECT_EQ(std::filesystem::file_size(path), 2 * UserRecord::kSize);
 }
 
 TEST_F(SampleFileTest, UnwritablePathThrows) {
-  EXPECT_THROW(WriteSampleUserFile(directory_ / "no-such-folder" / "USERS.DAT", 1),
-               std::runtime_error);
+  for (const ExistingFile existing : {ExistingFile::kKeep, ExistingFile::kReplace}) {
+    EXPECT_THROW(WriteSampleUserFile(directory_ / "no-such-folder" / "USERS.DAT", 1, existing),
+                 std::runtime_error);
+  }
 }
 
 }  // namespace

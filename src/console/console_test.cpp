@@ -251,8 +251,8 @@ TEST(Ending, EachEndHasItsExitStatus) {
     int status;
   };
   const Case cases[] = {
-      {ProgramEnd(EndReason::kNormal), 0},     {ProgramEnd(EndReason::kInputClosed), 0},
-      {ProgramEnd(EndReason::kFatalStop), 1},  {ProgramEnd(EndReason::kBreak), 130},
+      {ProgramEnd(EndReason::kNormal), 0},      {ProgramEnd(EndReason::kInputClosed), 0},
+      {ProgramEnd(EndReason::kFatalStop), 1},   {ProgramEnd(EndReason::kBreak), 130},
       {ProgramEnd(EndReason::kSignal, 1), 129}, {ProgramEnd(EndReason::kSignal, 10), 138},
   };
   for (const Case& c : cases) EXPECT_EQ(c.end.ExitStatus(), c.status) << c.status;
