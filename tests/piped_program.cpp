@@ -19,7 +19,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 }  // namespace
 
-PipedProgram::PipedProgram(const std::string& user_file) {
+PipedProgram::PipedProgram(const std::string& user_file, std::optional<std::string> printer) {
   std::ofstream(directory_ / "USERS.DAT", std::ios::binary) << user_file;
   int to_child[2];
   int from_child[2];
@@ -35,7 +35,11 @@ PipedProgram::PipedProgram(const std::string& user_file) {
     if (chdir(directory_.c_str()) != 0) _exit(126);
     setenv("LANG", "C.UTF-8", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
-    unsetenv("ROLLBOOK_PRINTER");
+    if (printer) {
+      setenv("ROLLBOOK_PRINTER", printer->c_str(), 1);
+    } else {
+      unsetenv("ROLLBOOK_PRINTER");
+    }
     execl(ROLLBOOK_PROGRAM, ROLLBOOK_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
   }

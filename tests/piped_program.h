@@ -20,8 +20,9 @@ class PipedProgram {
  public:
   static constexpr std::chrono::milliseconds kPatience{10'000};
 
-  // `user_file`: the bytes of USERS.DAT.
-  explicit PipedProgram(const std::string& user_file);
+  // `user_file`: the bytes of USERS.DAT. `printer`: ROLLBOOK_PRINTER, unset when nullopt.
+  explicit PipedProgram(const std::string& user_file,
+                        std::optional<std::string> printer = std::nullopt);
   ~PipedProgram();
   PipedProgram(const PipedProgram&) = delete;
   PipedProgram& operator=(const PipedProgram&) = delete;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,34 @@ TEST(ReportEndToEndTest, TwoReportsFollowEachOtherOnContinuousPaper) {
   ASSERT_NO_FATAL_FAILURE(BackToMainMenu(session));
   QuitFromMainMenu(session);
   EXPECT_EQ(PrinterBytes(session), both) << "nothing more is printed at the end";
+}
+
+TEST(ReportEndToEndTest, APrinterFileTakenAwayBetweenReportsIsMadeAfresh) {
+  // The operator collects each report by moving the file away: removed, or renamed.
+  for (const bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "renamed" : "removed");
+    VtermSession session(25, 80, Members(), "xterm-256color", PrinterToFile());
+    const auto printer = session.directory() / test_support::kPrinterFile;
+    const auto collected = session.directory() / "first-report.txt";
+    ASSERT_NO_FATAL_FAILURE(ToReportMenu(session));
+    ASSERT_NO_FATAL_FAILURE(RunLogonsReport(session));
+    if (renamed) {
+      std::filesystem::rename(printer, collected);
+    } else {
+      std::filesystem::remove(printer);
+    }
+    ASSERT_NO_FATAL_FAILURE(RunStateReport(session));
+    const std::optional<std::string> second = PrinterBytes(session);
+    ASSERT_TRUE(second.has_value()) << "the second report went into the file taken away";
+    EXPECT_EQ(test_support::MaskReportDates(*second), StateReportBytes());
+    if (renamed) {
+      std::ifstream in(collected, std::ios::binary);
+      const std::string first{std::istreambuf_iterator<char>(in), {}};
+      EXPECT_EQ(test_support::MaskReportDates(first), LogonsReportBytes());
+    }
+    ASSERT_NO_FATAL_FAILURE(BackToMainMenu(session));
+    QuitFromMainMenu(session);
+  }
 }
 
 TEST(ReportEndToEndTest, MinimumAboveMaximumPrintsNothingAndTheKeyReachesTheMenu) {
