@@ -1,0 +1,224 @@
+// How the program ends, as a script or a scheduler sees it: the exit status of every way to
+// end, the arguments that end it before it starts, and the printer settings that would write
+// into the user file or over the screen.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "piped_program.h"
+#include "reliability_support.h"
+#include "test_support/temp_folder.h"
+
+namespace rollbook {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using namespace test_support;  // NOLINT: the harness and its checks
+
+constexpr std::string_view kStartLine = "Valid 'USERS.DAT' file found...";
+
+std::string ThreeMembers() { return NumberedMembers(3); }
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The program run to its end with `arguments` in `folder`, standard input a terminal of the
+// test's own (so that its modes can be compared), standard output and error into files
+// elsewhere (or standard output into `output_path` when given).
+struct PlainRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+  bool modes_unchanged = false;
+};
+
+PlainRun RunToEnd(const fs::path& folder, const std::vector<std::string>& arguments,
+                  const char* output_path = nullptr) {
+  const TempFolder scratch;
+  const std::string out_path = output_path ? output_path : scratch / "out";
+  const std::string err_path = scratch / "err";
+  int master = -1;
+  int slave = -1;
+  PlainRun run;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return run;
+  termios before{};
+  ::tcgetattr(slave, &before);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(slave, STDIN_FILENO);
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv{const_cast<char*>(ROLLBOOK_PROGRAM)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(ROLLBOOK_PROGRAM, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  termios after{};
+  ::tcgetattr(slave, &after);
+  ::close(slave);
+  ::close(master);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (!output_path) run.out = FileText(out_path);
+  run.err = FileText(err_path);
+  run.modes_unchanged = before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
+                        before.c_lflag == after.c_lflag && before.c_cflag == after.c_cflag;
+  return run;
+}
+
+bool IsEmpty(const fs::path& folder) {
+  return fs::directory_iterator(folder) == fs::directory_iterator();
+}
+
+TEST(ProgramEndsTest, HelpVersionAndAWrongArgumentTouchNothing) {
+  struct Case {
+    const char* argument;
+    int status;
+    std::string out_start;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: rollbook [--help | --version]\n", ""},
+      {"--version", 0, "rollbook 1.", ""},
+      {"--bogus", 2, "", "rollbook: unknown argument '--bogus'\nTry 'rollbook --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const TempFolder folder;
+    const PlainRun run = RunToEnd(folder.path(), {c.argument});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(run.out.starts_with(c.out_start)) << run.out;
+    if (c.out_start.empty()) {
+      EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "the terminal was driven";
+    EXPECT_TRUE(run.modes_unchanged) << "the terminal modes were changed";
+    EXPECT_TRUE(IsEmpty(folder.path())) << "a file was created: no USERS.DAT, no PRINTER.TXT";
+  }
+}
+
+TEST(ProgramEndsTest, OutputThatCannotBeWrittenFailsTheRun) {
+  // A missing user file ends the program by itself after its message; the message goes
+  // nowhere.
+  const TempFolder folder;
+  const PlainRun run = RunToEnd(folder.path(), {}, "/dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "rollbook: the screen output could not be written\n");
+  const PlainRun help = RunToEnd(folder.path(), {"--help"}, "/dev/full");
+  EXPECT_EQ(help.status, 1);
+  EXPECT_EQ(help.err, "rollbook: the screen output could not be written\n");
+}
+
+// One way to end the program: how to get there from its start, and the status it ends with.
+struct Ending {
+  const char* name;
+  std::optional<std::string> user_file;
+  Environment environment;
+  std::function<std::optional<ProgramExit>(VtermSession&)> end;
+  int status;
+  bool terminal_stays = true;  // the terminal is there after the end to look at
+};
+
+std::optional<ProgramExit> Quit(VtermSession& session) {
+  ToMainMenu(session);
+  session.SendKeys("7\r");
+  if (!session.WaitForText("Thanks for using Ardolin!")) return std::nullopt;
+  return PressKeysUntilExit(session);
+}
+
+std::optional<ProgramExit> FatalStop(VtermSession& session) {
+  StartCompleteList(session);
+  ExpectStopScreen(session, "Device unavailable");
+  return PressKeysUntilExit(session);
+}
+
+std::optional<ProgramExit> BreakStop(VtermSession& session) {
+  ToMainMenu(session);
+  session.SendKeys("\x03");
+  if (!session.WaitForText("Hit any key to return to system")) return std::nullopt;
+  return PressKeysUntilExit(session);
+}
+
+std::function<std::optional<ProgramExit>(VtermSession&)> SignalAtTheMenu(int signal) {
+  return [signal](VtermSession& session) {
+    ToMainMenu(session);
+    session.Signal(signal);
+    return session.WaitForExit();
+  };
+}
+
+std::optional<ProgramExit> HangUpAtTheMenu(VtermSession& session) {
+  ToMainMenu(session);
+  session.HangUp();
+  return session.WaitForExit();
+}
+
+TEST(ProgramEndsTest, EachWayToEndHasItsStatus) {
+  const Ending endings[] = {
+      {"the quit choice", ThreeMembers(), {}, Quit, 0},
+      {"a missing user file", std::nullopt, {}, [](VtermSession& s) { return s.WaitForExit(); }, 0},
+      {"a fatal stop", ThreeMembers(), {{"ROLLBOOK_PRINTER", "missing/printer.txt"}}, FatalStop, 1},
+      {"the break stop", ThreeMembers(), {}, BreakStop, 130},
+      {"SIGTERM", ThreeMembers(), {}, SignalAtTheMenu(SIGTERM), 128 + SIGTERM},
+      {"SIGUSR1", ThreeMembers(), {}, SignalAtTheMenu(SIGUSR1), 128 + SIGUSR1},
+      {"SIGALRM", ThreeMembers(), {}, SignalAtTheMenu(SIGALRM), 128 + SIGALRM},
+      {"a real-time signal", ThreeMembers(), {}, SignalAtTheMenu(SIGRTMIN + 1), 128 + SIGRTMIN + 1},
+      {"a hang-up", ThreeMembers(), {}, HangUpAtTheMenu, 128 + SIGHUP, false},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    VtermSession session(25, 80, ending.user_file, "xterm-256color", ending.environment);
+    ExpectExit(ending.end(session), ending.status);
+    if (ending.terminal_stays) ExpectTerminalRestored(session);
+  }
+}
+
+TEST(ProgramEndsTest, AFatalStopWithRedirectedInputAndOutputEndsWithOne) {
+  PipedProgram program(ThreeMembers(), "missing/printer.txt");
+  for (const std::string_view line :
+       {kStartLine, std::string_view("The Replacement For DELVOREX")}) {
+    ASSERT_TRUE(program.WaitForLine(At(27, line))) << program.output();
+    // A key during each pause, which only a key pressed during it cuts short.
+    std::this_thread::sleep_for(milliseconds(100));
+    program.Send("\r");
+  }
+  ASSERT_TRUE(program.WaitForLine(At(15, "GAP is a registered trademark of GAP Development Co.")))
+      << program.output();
+  // The complete list, typed ahead: menu choice, report choice, its confirmation, the key.
+  program.Send("1\r1\r1\r ");
+  const auto end = program.WaitForExit();
+  ASSERT_TRUE(end.has_value()) << "the program did not end";
+  EXPECT_TRUE(end->exited);
+  EXPECT_EQ(end->code, 1);
+  EXPECT_NE(program.output().find("Device unavailable in module ROLMAN   at address "),
+            std::string::npos)
+      << program.output();
+}
+
+}  // namespace
+}  // namespace rollbook
