@@ -22,6 +22,7 @@
 
 #include "piped_program.h"
 #include "reliability_support.h"
+#include "test_support/fake_console.h"
 #include "test_support/temp_folder.h"
 
 namespace rollbook {
@@ -218,6 +219,90 @@ TEST(ProgramEndsTest, AFatalStopWithRedirectedInputAndOutputEndsWithOne) {
   EXPECT_NE(program.output().find("Device unavailable in module ROLMAN   at address "),
             std::string::npos)
       << program.output();
+}
+
+TEST(ProgramEndsTest, APrinterThatIsTheUserFileOrTheTerminalIsUnavailable) {
+  struct Setting {
+    const char* name;
+    std::string printer;
+    std::function<void(const fs::path& directory)> prepare;
+  };
+  const Setting settings[] = {
+      {"its name", "USERS.DAT", nullptr},
+      {"its name from the current folder", "./USERS.DAT", nullptr},
+      {"a symbolic link to it", "printer.txt",
+       [](const fs::path& d) { fs::create_symlink("USERS.DAT", d / "printer.txt"); }},
+      {"a hard link to it", "printer.txt",
+       [](const fs::path& d) { fs::create_hard_link(d / "USERS.DAT", d / "printer.txt"); }},
+      {"a path through ..", "sub/../USERS.DAT",
+       [](const fs::path& d) { fs::create_directory(d / "sub"); }},
+      {"the terminal as standard output", "/dev/stdout", nullptr},
+      {"the terminal as standard error", "/dev/stderr", nullptr},
+      {"the controlling terminal", "/dev/tty", nullptr},
+  };
+  for (const Setting& setting : settings) {
+    SCOPED_TRACE(setting.name);
+    Launch launch;
+    launch.prepare = [&](const fs::path& directory) {
+      std::ofstream(directory / "USERS.DAT", std::ios::binary) << ThreeMembers();
+      if (setting.prepare) setting.prepare(directory);
+    };
+    VtermSession session(25, 80, std::nullopt, "xterm-256color",
+                         {{"ROLLBOOK_PRINTER", setting.printer}}, launch);
+    const FileState user_file = FileState::Of(session.directory() / "USERS.DAT");
+    StartCompleteList(session);
+    if (HasFatalFailure()) return;
+    ExpectStopScreen(session, "Device unavailable");
+    EXPECT_EQ(session.Text().find("Ardolin RollbookManager"), std::string::npos)
+        << "the report went over the screen" << Framed(session.Text());
+    ExpectExit(PressKeysUntilExit(session), 1);
+    ExpectTerminalRestored(session);
+    EXPECT_TRUE(user_file == FileState::Of(session.directory() / "USERS.DAT"))
+        << "the user file was changed";
+  }
+}
+
+// A user file of `records` members whose bytes are all zero, made in an instant as a file with
+// a hole: every member is on the complete list, one printer line each.
+void HollowUserFile(const fs::path& path, std::uintmax_t records) {
+  std::ofstream(path, std::ios::binary).close();
+  fs::resize_file(path, records * 414);
+}
+
+TEST(ProgramEndsTest, ATerminatingSignalEndsALongPassIntoAFileWithinAFewLines) {
+  constexpr std::uintmax_t kRecords = 2'000'000;
+  // The complete list's line for a member of zero bytes: 74 of them, then CR LF.
+  constexpr std::uintmax_t kWholeReport = kRecords * 76;
+  for (const int signal : {SIGUSR1, SIGTERM}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    Launch launch;
+    launch.prepare = [](const fs::path& directory) {
+      HollowUserFile(directory / "USERS.DAT", kRecords);
+    };
+    VtermSession session(25, 80, std::nullopt, "xterm-256color",
+                         {{"ROLLBOOK_PRINTER", "printer.txt"}}, launch);
+    const fs::path printer = session.directory() / "printer.txt";
+    StartCompleteList(session);
+    if (HasFatalFailure()) return;
+    // Under way: the header and some members are in the file.
+    const auto printed_so_far = [&] {
+      std::error_code missing;
+      const std::uintmax_t size = fs::file_size(printer, missing);
+      return missing ? 0 : size;
+    };
+    for (int wait = 0; wait < 2000 && printed_so_far() < 100'000; ++wait) {
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    ASSERT_GE(printed_so_far(), 100'000u) << "the report did not start";
+    session.Signal(signal);
+    ExpectExit(session.WaitForExit(), 128 + signal);
+    ExpectTerminalRestored(session);
+    // Far from the whole report, and each line that was sent is whole.
+    const std::uintmax_t printed = fs::file_size(printer);
+    EXPECT_LT(printed, kWholeReport / 4) << "the pass ran on after the signal";
+    const std::string text = FileText(printer);
+    EXPECT_TRUE(text.ends_with("\r\n")) << Escaped(text.substr(text.size() - 80));
+  }
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/unique_fd.h"
 #include "test_support/printer_files.h"
@@ -79,6 +81,76 @@ TEST(FilePrinterTest, EmptySettingWritesTheDefaultFileInTheCurrentFolder) {
   Print("", "default\r\n");
   std::filesystem::current_path(previous);
   EXPECT_EQ(FileText(dir.path() / kDefaultPrinterFile), "default\r\n");
+}
+
+TEST(FilePrinterTest, EachRunOpensTheFileAgain) {
+  TempFolder dir;
+  const std::string path = dir / "printer.txt";
+  const std::string collected = dir / "collected.txt";
+  auto device = PrinterDestination(path)->Open();
+  device->Write("first\r\n");
+  device->EndRun();
+  std::filesystem::rename(path, collected);
+  device->Write("second\r\n");
+  device->EndRun();
+  EXPECT_EQ(FileText(collected), "first\r\n");
+  EXPECT_EQ(FileText(path), "second\r\n") << "the second run went into the file moved away";
+  std::filesystem::remove(path);
+  device->Write("third\r\n");
+  EXPECT_EQ(FileText(path), "third\r\n");
+}
+
+// The user file seen through every kind of name for it; the printer opens but never writes.
+TEST(PrinterDestinationTest, TheUserFileIsNeverThePrinter) {
+  TempFolder dir;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  WriteFileText("USERS.DAT", "members");
+  std::filesystem::create_symlink("USERS.DAT", "symbolic.txt");
+  std::filesystem::create_hard_link("USERS.DAT", "hard.txt");
+  std::filesystem::create_directory("sub");
+  const struct stat before = [] {
+    struct stat info {};
+    ::stat("USERS.DAT", &info);
+    return info;
+  }();
+  PrinterOptions options;
+  options.user_file = "USERS.DAT";
+  const std::vector<std::string> settings = {"USERS.DAT", "./USERS.DAT",      "symbolic.txt",
+                                             "hard.txt",  "sub/../USERS.DAT", dir / "USERS.DAT"};
+  for (const std::string& setting : settings) {
+    EXPECT_EQ(FailureOf([&] { Print(setting, "report\r\n", options); }), "Device unavailable")
+        << setting;
+  }
+  // A copy of it is another file.
+  WriteFileText("copy.dat", "members");
+  EXPECT_EQ(FailureOf([&] { Print("copy.dat", "report\r\n", options); }), "");
+  struct stat after {};
+  ::stat("USERS.DAT", &after);
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(FileText(dir / "USERS.DAT"), "members");
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+std::optional<int> NoSignal() { return std::nullopt; }
+std::optional<int> TerminateSignal() { return SIGTERM; }
+
+TEST(PrinterDestinationTest, NoLineIsSentOnceATerminatingSignalCame) {
+  TempFolder dir;
+  const std::string path = dir / "printer.txt";
+  PrinterOptions options;
+  options.termination = NoSignal;
+  PrinterDestination(path, options)->Open()->Write("sent\r\n");
+  options.termination = TerminateSignal;
+  auto device = PrinterDestination(path, options)->Open();
+  try {
+    device->Write("not sent\r\n");
+    ADD_FAILURE() << "the line was written";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.ExitStatus(), 128 + SIGTERM);
+  }
+  EXPECT_EQ(FileText(path), "sent\r\n");
 }
 
 TEST(PrinterDestinationTest, WhatCannotBeOpenedIsUnavailable) {
