@@ -1,6 +1,6 @@
 // Every failure of the printer and of the user file that Linux lets a test bring about, through
 // the built program in a terminal: the stop line with its message, the key prompt under an
-// empty row, exit status 0 after a key, the terminal as it was, nothing left open or running,
+// empty row, exit status 1 after a key, the terminal as it was, nothing left open or running,
 // and the user file untouched.
 //
 // Not made here: "Disk not ready" and "Disk-media error" need a drive that is not ready or a
@@ -112,7 +112,7 @@ TEST_F(FaultMatrixTest, PrinterPipeWhoseReaderGoesAwayMidReport) {
   // What the reader took is the report's beginning, as printed.
   EXPECT_TRUE(received.starts_with("Ardolin RollbookManager")) << received.substr(0, 80);
   EXPECT_NE(received.find(NumberedMemberLine(1) + "\r\n"), std::string::npos);
-  // Not ended by SIGPIPE: the stop comes, then exit status 0.
+  // Not ended by SIGPIPE: the stop comes, then exit status 1.
   ExpectStopAndCleanEnd(session, "Device I/O error",
                         {session.directory() / "printer.fifo", session.directory() / "USERS.DAT"},
                         user_file);

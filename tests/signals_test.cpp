@@ -144,7 +144,7 @@ TEST_F(SignalsTest, TerminatingSignalsEndTheProgramWhereverItStands) {
       {"while a report prints to a device that takes nothing", Place::kPrinting, Printer::kDevice},
   };
   for (const Standing& standing : standings) {
-    for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) {
       SCOPED_TRACE(SignalName(signal) + " " + standing.name);
       SignalRun run(standing.printer);
       run.GoTo(standing.place);

@@ -10,7 +10,7 @@ namespace rollbook {
 
 // The keyboard ran dry: input ended (end of file on redirected input, the terminal gone).
 struct InputClosed {};
-// A signal that ends the program (SIGTERM, SIGHUP, SIGQUIT) arrived while waiting.
+// A signal that ends the program (SIGTERM, SIGHUP, SIGUSR1 ...) arrived while waiting.
 struct Terminated {
   int signal = 0;
 };
