@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,25 @@ int CheckOutput(int status) {
   return status == 0 ? 1 : status;
 }
 
+int RunOnTerminal(rollbook::TerminalSession& terminal, rollbook::PrinterOpener& printer) {
+  const rollbook::SystemClock clock;
+  int status = 0;
+  try {
+    rollbook::Console console(terminal.display(), terminal.keys(), clock, printer,
+                              terminal.interactive());
+    status = rollbook::RunProgram(console, rollbook::UserFileReader::kFileName);
+    terminal.Finish(console.screen());
+    // What the system said about a stop, such as the spooler's reason for refusing a job.
+    std::fputs(console.stop_detail().c_str(), stderr);
+  } catch (const std::exception& error) {
+    terminal.Finish(rollbook::Screen{});
+    std::fprintf(stderr, "rollbook: %s\n", error.what());
+    status = 1;
+  }
+  // While the terminal session still holds SIGPIPE off.
+  return CheckOutput(status);
+}
+
 int Run() {
   const char* printer_setting = std::getenv("ROLLBOOK_PRINTER");
   rollbook::PrinterOptions printer_options;
@@ -31,22 +51,14 @@ int Run() {
   printer_options.user_file = rollbook::UserFileReader::kFileName;
   const auto printer =
       rollbook::PrinterDestination(printer_setting ? printer_setting : "", printer_options);
-  const rollbook::SystemClock clock;
-  const auto terminal = rollbook::TerminalSession::Start();
-  int status = 0;
+  std::unique_ptr<rollbook::TerminalSession> terminal;
   try {
-    rollbook::Console console(terminal->display(), terminal->keys(), clock, *printer,
-                              terminal->interactive());
-    status = rollbook::RunProgram(console, rollbook::UserFileReader::kFileName);
-    terminal->Finish(console.screen());
-    // What the system said about a stop, such as the spooler's reason for refusing a job.
-    std::fputs(console.stop_detail().c_str(), stderr);
+    terminal = rollbook::TerminalSession::Start();
   } catch (const std::exception& error) {
-    terminal->Finish(rollbook::Screen{});
-    std::fprintf(stderr, "rollbook: %s\n", error.what());
-    status = 1;
+    std::fprintf(stderr, "rollbook: cannot start: %s\n", error.what());
+    return 1;
   }
-  return status;
+  return RunOnTerminal(*terminal, *printer);
 }
 
 }  // namespace
@@ -58,5 +70,5 @@ int main(int argc, char** argv) {
     std::fputs(answer->to_standard_error.c_str(), stderr);
     return CheckOutput(answer->exit_status);
   }
-  return CheckOutput(Run());
+  return Run();
 }
