@@ -16,15 +16,15 @@ constexpr int kMaxCount = 1000000;
 constexpr const char* kUsage =
     "Usage: make_sample_users [--replace] [COUNT [PATH]]\n"
     "\n"
-    "Writes a user file of COUNT made-up members (default 60, at most 1000000) to PATH\n"
-    "(default ./USERS.DAT), the same bytes on every run. A file already at PATH is\n"
-    "left as it is and nothing is written, unless --replace is given.\n"
+    "Writes a user file of COUNT made-up members (default 60, at most 1000000) to\n"
+    "PATH (default ./USERS.DAT), the same bytes on every run. A file already at PATH\n"
+    "is left as it is and nothing is written, unless --replace is given.\n"
     "\n"
     "  --replace  replace a file already at PATH\n"
     "  --help     show this text and end\n"
     "\n"
-    "Exit status: 0 written, 1 not written (PATH exists, or cannot be written), 2 wrong\n"
-    "arguments.\n";
+    "Exit status: 0 written; 1 not written (PATH exists or cannot be written);\n"
+    "2 wrong arguments.\n";
 
 bool ParseCount(std::string_view text, int& count) {
   const auto* end = text.data() + text.size();

@@ -29,6 +29,9 @@ constexpr std::array kTerminatingFixed{SIGTERM, SIGHUP,    SIGQUIT,  SIGUSR1, SI
                                        SIGIO,   SIGPWR,    SIGSTKFLT};
 constexpr std::array kCrashes{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
+// Long enough for the hang-up signal that follows the end of a terminal's input.
+constexpr std::chrono::milliseconds kHangUpGrace{500};
+
 // Signal numbers run from 1 to 64.
 std::uint64_t Bit(int signal) { return std::uint64_t{1} << (signal - 1); }
 
@@ -40,9 +43,6 @@ std::vector<int> TerminatingSignals() {
 }
 
 extern "C" void RecordSignal(int signal) { g_pending_signals.fetch_or(Bit(signal)); }
-
-// Long enough for the hang-up signal that follows the end of a terminal's input.
-constexpr std::chrono::milliseconds kHangUpGrace{500};
 
 bool Take(int signal) { return (g_pending_signals.fetch_and(~Bit(signal)) & Bit(signal)) != 0; }
 
