@@ -133,6 +133,24 @@ TEST(PrinterDestinationTest, TheUserFileIsNeverThePrinter) {
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
+// The terminal as the program has it, on its standard input, reached by the device's own path.
+TEST(PrinterDestinationTest, TheProgramsOwnTerminalIsNeverThePrinter) {
+  const UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY));
+  ASSERT_TRUE(master.valid());
+  ASSERT_EQ(::grantpt(master.get()), 0);
+  ASSERT_EQ(::unlockpt(master.get()), 0);
+  const std::string slave = ::ptsname(master.get());
+  const UniqueFd terminal(::open(slave.c_str(), O_RDWR | O_NOCTTY));
+  ASSERT_TRUE(terminal.valid());
+  // Another terminal is a printer like any device.
+  EXPECT_EQ(FailureOf([&] { PrinterDestination(slave)->Open(); }), "");
+  const UniqueFd saved_input(::dup(STDIN_FILENO));
+  ASSERT_EQ(::dup2(terminal.get(), STDIN_FILENO), STDIN_FILENO);
+  const std::string refused = FailureOf([&] { PrinterDestination(slave)->Open(); });
+  ::dup2(saved_input.get(), STDIN_FILENO);
+  EXPECT_EQ(refused, "Device unavailable");
+}
+
 std::optional<int> NoSignal() { return std::nullopt; }
 std::optional<int> TerminateSignal() { return SIGTERM; }
 
