@@ -27,8 +27,9 @@ std::chrono::milliseconds SystemClock::Steady() const {
 }
 
 LocalTime NearestSecond(const LocalTime& moment) {
-  if (moment.hundredths < 50)
+  if (moment.hundredths < 50) {
     return {moment.year, moment.month, moment.day, moment.hour, moment.minute, moment.second, 0};
+  }
   // The calendar arithmetic of UTC, which has no daylight-saving steps, on the local fields.
   tm fields{};
   fields.tm_year = moment.year - 1900;
