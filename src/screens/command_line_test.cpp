@@ -23,7 +23,8 @@ TEST(CommandLineTest, HelpTellsWhatTheProgramReadsWhereItPrintsAndHowItEnds) {
   EXPECT_TRUE(text.starts_with("Usage: rollbook [--help | --version]\n")) << text;
   for (const std::string_view part :
        {"USERS.DAT", "current folder", "ROLLBOOK_PRINTER", "PRINTER.TXT", "lp:QUEUE",
-        "lp: ", "Exit status", "  0 ", "  1 ", "  2 ", "  130 ", "  128+N ", "rollbook(1)"}) {
+        "lp: ", "lp-raw:QUEUE", "lp-raw: ", "Exit status", "  0 ", "  1 ", "  2 ", "  130 ",
+        "  128+N ", "rollbook(1)"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
 }
