@@ -196,7 +196,7 @@ TEST(KeysEndToEndTest, PlainTextOnATerminalShowsEachPromptBeforeInput) {
   EXPECT_NE(session.Text().find("*Break*"), std::string::npos) << Framed(session.Text());
   session.Settle(milliseconds(400));
   session.SendKeys("\r");
-  ExpectExit(session.WaitForExit(), 0);
+  ExpectExit(session.WaitForExit(), 130);
   ExpectTerminalRestored(session);
 }
 
