@@ -15,6 +15,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "base/utf8.h"
+
 namespace rollbook::test_support {
 
 namespace {
@@ -24,25 +26,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 // The locale the program runs in: C.UTF-8 exists on every Debian system.
 constexpr const char* kLocale = "C.UTF-8";
-
-void AppendUtf8(std::uint32_t value, std::string& out) {
-  const auto put = [&out](std::uint32_t byte) { out += static_cast<char>(byte); };
-  if (value < 0x80) {
-    put(value);
-  } else if (value < 0x800) {
-    put(0xC0 | (value >> 6));
-    put(0x80 | (value & 0x3F));
-  } else if (value < 0x10000) {
-    put(0xE0 | (value >> 12));
-    put(0x80 | ((value >> 6) & 0x3F));
-    put(0x80 | (value & 0x3F));
-  } else {
-    put(0xF0 | (value >> 18));
-    put(0x80 | ((value >> 12) & 0x3F));
-    put(0x80 | ((value >> 6) & 0x3F));
-    put(0x80 | (value & 0x3F));
-  }
-}
 
 // Replies of the emulator (cursor reports, device attributes) go back to the program.
 void WriteToProgram(const char* bytes, size_t length, void* user) {
@@ -211,7 +194,7 @@ std::string VtermSession::Row(int row) const {
       continue;
     }
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-      AppendUtf8(cell.chars[i], text);
+      AppendUtf8(static_cast<char32_t>(cell.chars[i]), text);
     }
   }
   text.erase(text.find_last_not_of(' ') + 1);
