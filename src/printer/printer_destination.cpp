@@ -36,6 +36,7 @@ class SignalWatchedPrinter : public PrinterDevice {
     }
     printer_->Write(bytes);
   }
+  void BeginRun(std::string_view name) override { printer_->BeginRun(name); }
   void EndRun() override { printer_->EndRun(); }
 
  private:
@@ -109,8 +110,8 @@ std::unique_ptr<PrinterOpener> PrinterDestination(const std::string& setting,
                                                   PrinterOptions options) {
   if (setting.starts_with(kSpoolerPrefix)) {
     return std::make_unique<WatchingOpener>(
-        std::make_unique<SpoolerOpener>(setting.substr(kSpoolerPrefix.size()),
-                                        SpoolerFormat::kText, options),
+        std::make_unique<SpoolerOpener>(setting.substr(kSpoolerPrefix.size()), SpoolerFormat::kText,
+                                        options),
         options.termination);
   }
   if (setting.starts_with(kRawSpoolerPrefix)) {

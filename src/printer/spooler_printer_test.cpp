@@ -50,6 +50,8 @@ class SpoolerTest : public ::testing::Test {
   void SetUp() override {
     InstallLp(0);
     options_.program_path = "/nowhere:" + dir_.path().string();
+    // As in the program: the spooler sits inside the watch for terminating signals.
+    options_.termination = [] { return std::optional<int>(); };
   }
 
   void InstallLp(int exit_status, const std::string& complaint = "lp: talking on stderr") {
