@@ -23,6 +23,7 @@
 #include "piped_program.h"
 #include "reliability_support.h"
 #include "test_support/fake_console.h"
+#include "test_support/printer_files.h"
 #include "test_support/temp_folder.h"
 
 namespace rollbook {
@@ -35,11 +36,6 @@ using namespace test_support;  // NOLINT: the harness and its checks
 constexpr std::string_view kStartLine = "Valid 'USERS.DAT' file found...";
 
 std::string ThreeMembers() { return NumberedMembers(3); }
-
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The program run to its end with `arguments` in `folder`, standard input a terminal of the
 // test's own (so that its modes can be compared), standard output and error into files
