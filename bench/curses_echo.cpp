@@ -1,19 +1,17 @@
 #include "curses_echo.h"
 
 #include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <cstdlib>
 #include <ctime>
 
 #include "console/console.h"
 #include "key_echo.h"
-#include "terminal/terminal_session.h"
+#include "terminal/start_terminal_session.h"
 #include "test_support/fake_console.h"
+#include "test_support/pseudo_terminal.h"
 
 namespace rollbook::bench {
 
@@ -31,9 +29,9 @@ double ProcessCpuSeconds() {
   setenv("LC_ALL", "C.UTF-8", 1);
   double per_key = -1;
   {
-    const auto terminal = TerminalSession::Start();
+    const auto terminal = StartTerminalSession();
     test_support::FakeClock clock;
-    test_support::MemoryPrinter printer;
+    test_support::MemoryPrinterOpener printer;
     KeyStream stream(keys);
     Console console(terminal->display(), stream, clock, printer, true);
     console.ClearScreen();
@@ -61,26 +59,19 @@ void Drain(int master, pid_t child) {
 }  // namespace
 
 std::optional<double> CursesEchoMicroseconds(int keys) {
-  int master = -1;
-  int slave = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return std::nullopt;
+  test_support::PseudoTerminal terminal(25, 80);
+  if (!terminal.ready()) return std::nullopt;
   int result[2];
   if (pipe(result) != 0) return std::nullopt;
   const pid_t child = fork();
   if (child == 0) {
-    close(master);
     close(result[0]);
-    login_tty(slave);
+    terminal.BecomeTerminalOfThisProcess();
     TypeInChild(keys, result[1]);
   }
-  close(slave);
   close(result[1]);
   if (child < 0) return std::nullopt;
-  Drain(master, child);
-  close(master);
+  Drain(terminal.master(), child);
   double per_key = -1;
   const bool got = read(result[0], &per_key, sizeof per_key) == sizeof per_key;
   close(result[0]);

@@ -25,7 +25,7 @@ class NotingDisplay : public Display {
 
 std::int64_t TypeAtPrompt(int keys) {
   test_support::FakeClock clock;
-  test_support::MemoryPrinter printer;
+  test_support::MemoryPrinterOpener printer;
   KeyStream stream(keys);
   NotingDisplay display;
   Console console(display, stream, clock, printer, true);

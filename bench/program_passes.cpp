@@ -6,10 +6,10 @@
 
 #include "console/console.h"
 #include "labels/label_run.h"
-#include "printer/printer_destination.h"
+#include "labels/label_spacing.h"
+#include "printer/make_printer_opener.h"
 #include "reports/report_run.h"
 #include "reports/report_table.h"
-#include "screen_parts/run_state.h"
 #include "test_support/fake_console.h"
 
 namespace rollbook::bench {
@@ -45,7 +45,7 @@ std::size_t RunProgramPass(const ProgramPass& pass, const std::filesystem::path&
   FakeClock clock;
   ScriptedKeys keys(clock);
   NoDisplay display;
-  const auto printer = PrinterDestination(printer_file.string());
+  const auto printer = MakePrinterOpener(printer_file.string());
   for (const std::string_view answer : pass.answers) keys.Answer(answer);
   // The key that the printer notice waits for; the label run waits for none.
   if (pass.report != nullptr) keys.Press(KeyCode::kEnter);
@@ -53,8 +53,8 @@ std::size_t RunProgramPass(const ProgramPass& pass, const std::filesystem::path&
   if (pass.report != nullptr) {
     ReportRun(console, user_file, *pass.report);
   } else {
-    RunState state;
-    SecurityLabels(console, user_file, state);
+    LabelSpacing spacing;
+    SecurityLabels(console, user_file, spacing);
   }
   if (keys.left() != 0) throw std::logic_error("the pass did not take every scripted key");
   std::error_code error;

@@ -103,7 +103,7 @@ void PromptFlow(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
   test_support::FakeClock clock;
   test_support::ScriptedKeys keys(clock);
-  test_support::MemoryPrinter printer;
+  test_support::MemoryPrinterOpener printer;
   CheckingDisplay display;
   const bool interactive = (bytes[0] & 1) != 0;
   Console console(display, keys, clock, printer, interactive);

@@ -19,9 +19,9 @@
 #include "console/print_model.h"
 #include "console/printer_channel.h"
 #include "labels/label_run.h"
+#include "labels/label_spacing.h"
 #include "reports/report_run.h"
 #include "reports/report_table.h"
-#include "screen_parts/run_state.h"
 #include "test_support/fake_console.h"
 #include "userfile/user_file_reader.h"
 #include "userfile/user_record.h"
@@ -67,16 +67,16 @@ void CheckPrinterBytes(std::string_view bytes) {
     } else if (byte == '\b' && column > 0) {
       --column;
     }
-    Check(column <= PrintChannel::kWidth);
-    if (byte >= 32 && column == PrintChannel::kWidth) Check(bytes.substr(at + 1, 2) == "\r\n");
+    Check(column <= PrintTarget::kWidth);
+    if (byte >= 32 && column == PrintTarget::kWidth) Check(bytes.substr(at + 1, 2) == "\r\n");
   }
   Check(bytes.empty() || bytes.ends_with("\r\n"));
 }
 
 // A printer channel whose column is looked at after every byte and line end.
-class CheckedPrinter : public PrintChannel {
+class CheckedPrinter : public PrintTarget {
  public:
-  explicit CheckedPrinter(test_support::MemoryPrinter& memory) : channel_(memory) {}
+  explicit CheckedPrinter(test_support::MemoryPrinterOpener& memory) : channel_(memory) {}
   int CharactersOnLine() const override { return channel_.CharactersOnLine(); }
   void Put(std::uint8_t byte) override {
     channel_.Put(byte);
@@ -90,7 +90,7 @@ class CheckedPrinter : public PrintChannel {
  private:
   void CheckColumn() const {
     const int column = channel_.CharactersOnLine();
-    Check(column >= 0 && column <= PrintChannel::kWidth - 1);
+    Check(column >= 0 && column <= PrintTarget::kWidth - 1);
   }
   PrinterChannel channel_;
 };
@@ -116,7 +116,7 @@ void CheckLabel(const UserRecord& record) {
       std::string(record.City().substr(0, 14)) + ' ' + std::string(record.State().substr(0, 8)) +
           ' ' + std::string(record.ZipCode().substr(0, 5)),
   };
-  test_support::MemoryPrinter memory;
+  test_support::MemoryPrinterOpener memory;
   CheckedPrinter printer(memory);
   for (std::size_t line = 0; line < label.size(); ++line) {
     Check(label[line].size() == kLabelWidths[line]);
@@ -136,7 +136,7 @@ std::string CheckMemberLine(const ReportDefinition& report, const UserRecord& re
   CheckPrinterBytes(bytes);
   Check(bytes.ends_with("\r\n"));
 
-  test_support::MemoryPrinter memory;
+  test_support::MemoryPrinterOpener memory;
   CheckedPrinter printer(memory);
   for (std::size_t at = 0; at < report.member_line.size(); ++at) {
     const LineItem& item = report.member_line[at];
@@ -202,8 +202,8 @@ void CheckReportRun(const fs::path& file, const ReportDefinition& report,
 void CheckLabelRun(const fs::path& file, const std::vector<UserRecord>& records) {
   test_support::TestConsole test;
   test.keys.Answer("-32768").Answer("32767");
-  RunState state;
-  SecurityLabels(test.console, file, state);
+  LabelSpacing spacing;
+  SecurityLabels(test.console, file, spacing);
   std::string expected;
   for (const UserRecord& record : records) {
     for (const std::string& line : MailingLabel(record)) expected += line + "\r\n";

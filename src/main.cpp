@@ -5,13 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "console/clock.h"
 #include "console/console.h"
-#include "printer/printer_destination.h"
-#include "screens/command_line.h"
+#include "printer/make_printer_opener.h"
 #include "screens/program.h"
 #include "terminal/signals.h"
-#include "terminal/terminal_session.h"
+#include "terminal/start_terminal_session.h"
 #include "userfile/user_file_reader.h"
 
 namespace {
@@ -50,10 +50,10 @@ int Run() {
   if (const char* path = std::getenv("PATH")) printer_options.program_path = path;
   printer_options.user_file = rollbook::UserFileReader::kFileName;
   const auto printer =
-      rollbook::PrinterDestination(printer_setting ? printer_setting : "", printer_options);
+      rollbook::MakePrinterOpener(printer_setting ? printer_setting : "", printer_options);
   std::unique_ptr<rollbook::TerminalSession> terminal;
   try {
-    terminal = rollbook::TerminalSession::Start();
+    terminal = rollbook::StartTerminalSession();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "rollbook: cannot start: %s\n", error.what());
     return 1;

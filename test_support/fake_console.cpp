@@ -60,9 +60,9 @@ ScriptedKeys& ScriptedKeys::Signal(int signal, milliseconds delay) {
   return *this;
 }
 
-class MemoryPrinter::Device : public PrinterDevice {
+class MemoryPrinterOpener::Device : public PrinterConnection {
  public:
-  explicit Device(MemoryPrinter& printer) : printer_(printer) {}
+  explicit Device(MemoryPrinterOpener& printer) : printer_(printer) {}
 
   void Write(std::string_view bytes) override {
     ++printer_.writes_;
@@ -82,10 +82,10 @@ class MemoryPrinter::Device : public PrinterDevice {
   void EndRun() override { ++printer_.runs_ended_; }
 
  private:
-  MemoryPrinter& printer_;
+  MemoryPrinterOpener& printer_;
 };
 
-std::unique_ptr<PrinterDevice> MemoryPrinter::Open() {
+std::unique_ptr<PrinterConnection> MemoryPrinterOpener::Open() {
   if (open_failure_) {
     auto message = std::move(*open_failure_);
     open_failure_.reset();
@@ -95,7 +95,7 @@ std::unique_ptr<PrinterDevice> MemoryPrinter::Open() {
   return std::make_unique<Device>(*this);
 }
 
-void MemoryPrinter::FailAfter(std::size_t bytes, std::string message) {
+void MemoryPrinterOpener::FailAfter(std::size_t bytes, std::string message) {
   failure_at_ = bytes;
   write_failure_ = std::move(message);
 }

@@ -63,9 +63,9 @@ class ScriptedKeys : public KeySource {
 };
 
 // The printer as a byte string in memory, with failures to order.
-class MemoryPrinter : public PrinterOpener {
+class MemoryPrinterOpener : public PrinterOpener {
  public:
-  std::unique_ptr<PrinterDevice> Open() override;
+  std::unique_ptr<PrinterConnection> Open() override;
 
   const std::string& bytes() const { return bytes_; }
   int opens() const { return opens_; }
@@ -110,7 +110,7 @@ struct TestConsole {
 
   FakeClock clock;
   ScriptedKeys keys{clock};
-  MemoryPrinter printer;
+  MemoryPrinterOpener printer;
   NoDisplay display;
   Console console;
 };

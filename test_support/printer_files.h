@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "printer/make_printer_opener.h"
 #include "test_support/temp_folder.h"
 
 namespace rollbook::test_support {
@@ -17,6 +18,19 @@ inline std::string FileText(const std::filesystem::path& path) {
 
 inline void WriteFileText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// More than a pipe or a pseudo-terminal holds before it must be read.
+inline std::string ManyLines() {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 200'000; ++i) bytes += "Line " + std::to_string(i) + "\r\n";
+  return bytes;
+}
+
+// Opens the printer of `setting` and writes `bytes` to it.
+inline void PrintThrough(const std::string& setting, std::string_view bytes,
+                         PrinterOptions options = {}) {
+  MakePrinterOpener(setting, options)->Open()->Write(bytes);
 }
 
 // The stop message of the Failure that `action` throws; "" when it throws none.

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "reports/report_table.h"
 #include "test_support/fake_console.h"
 #include "test_support/temp_folder.h"
 #include "userfile/record_builder.h"

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "printer/printer_destination.h"
-#include "reliability_support.h"
+#include "printer/make_printer_opener.h"
 #include "screens/program.h"
+#include "test_support/end_to_end/reliability_support.h"
 #include "test_support/fake_console.h"
 #include "test_support/pseudo_terminal.h"
 #include "test_support/temp_folder.h"
@@ -122,8 +122,9 @@ TEST_F(FaultMatrixTest, PrinterPipeWhoseReaderGoesAwayMidReport) {
 // long for a test, and offers no setting to shorten it; so the whole program runs here in
 // memory, with the real printer code writing to a pseudo-terminal's slave under a short wait.
 TEST_F(FaultMatrixTest, PrinterDeviceThatNeverTakesABytePastItsWaitIsATimeout) {
-  const PseudoTerminal device;
+  PseudoTerminal device;
   ASSERT_TRUE(device.ready());
+  device.CloseSlave();
   const std::string& slave = device.slave_path();
 
   const TempFolder folder;
@@ -134,7 +135,7 @@ TEST_F(FaultMatrixTest, PrinterDeviceThatNeverTakesABytePastItsWaitIsATimeout) {
   FakeClock clock;
   ScriptedKeys keys(clock);
   NoDisplay display;
-  const auto printer = PrinterDestination(slave, PrinterOptions{milliseconds(300)});
+  const auto printer = MakePrinterOpener(slave, PrinterOptions{milliseconds(300)});
   Console console(display, keys, clock, *printer, /*interactive=*/true);
   // The two pauses, the main menu, the report menu, the report's prompt, its key wait, and
   // the key that returns to the system.

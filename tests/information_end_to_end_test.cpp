@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "operator_steps.h"
+#include "test_support/end_to_end/operator_steps.h"
 #include "userfile/record_builder.h"
 
 namespace rollbook {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "session_steps.h"
+#include "test_support/end_to_end/session_steps.h"
+#include "test_support/end_to_end/vterm_harness.h"
 #include "userfile/record_builder.h"
-#include "vterm_harness.h"
 
 namespace rollbook {
 namespace {

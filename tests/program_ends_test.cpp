@@ -2,7 +2,6 @@
 // end, the arguments that end it before it starts, and the printer settings that would write
 // into the user file or over the screen.
 #include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,10 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "piped_program.h"
-#include "reliability_support.h"
+#include "test_support/end_to_end/piped_program.h"
+#include "test_support/end_to_end/reliability_support.h"
 #include "test_support/fake_console.h"
 #include "test_support/printer_files.h"
+#include "test_support/pseudo_terminal.h"
 #include "test_support/temp_folder.h"
 
 namespace rollbook {
@@ -52,10 +52,10 @@ PlainRun RunToEnd(const fs::path& folder, const std::vector<std::string>& argume
   const TempFolder scratch;
   const std::string out_path = output_path ? output_path : scratch / "out";
   const std::string err_path = scratch / "err";
-  int master = -1;
-  int slave = -1;
   PlainRun run;
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return run;
+  const PseudoTerminal terminal;
+  if (!terminal.ready()) return run;
+  const int slave = terminal.slave();
   termios before{};
   ::tcgetattr(slave, &before);
   const pid_t child = ::fork();
@@ -77,8 +77,6 @@ PlainRun RunToEnd(const fs::path& folder, const std::vector<std::string>& argume
   ::waitpid(child, &status, 0);
   termios after{};
   ::tcgetattr(slave, &after);
-  ::close(slave);
-  ::close(master);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (!output_path) run.out = FileText(out_path);
   run.err = FileText(err_path);

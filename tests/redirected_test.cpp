@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "piped_program.h"
+#include "test_support/end_to_end/piped_program.h"
 #include "test_support/golden_screen.h"
 #include "userfile/record_builder.h"
 

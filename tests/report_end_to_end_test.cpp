@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/clock.h"
-#include "operator_steps.h"
+#include "test_support/end_to_end/operator_steps.h"
 #include "userfile/record_builder.h"
 
 namespace rollbook {

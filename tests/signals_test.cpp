@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "piped_program.h"
-#include "reliability_support.h"
+#include "test_support/end_to_end/piped_program.h"
+#include "test_support/end_to_end/reliability_support.h"
 #include "test_support/pseudo_terminal.h"
 #include "test_support/temp_folder.h"
 #include "userfile/record_builder.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "reliability_support.h"
+#include "test_support/end_to_end/reliability_support.h"
 
 namespace rollbook {
 namespace {

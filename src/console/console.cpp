@@ -3,6 +3,7 @@
 #include <chrono>
 #include <variant>
 
+#include "base/deadline.h"
 #include "console/answer_echo.h"
 #include "console/answer_parser.h"
 
@@ -96,15 +97,10 @@ void Console::EndPrinterRun() { printer_.EndRun(); }
 
 void Console::Pause(int seconds) {
   CollectWaitingKeys();
-  const auto limit = milliseconds(seconds) * 1000;
-  const auto deadline = clock_.Steady() + limit;
-  while (true) {
-    auto timeout = KeySource::kForever;
-    if (seconds > 0) {
-      timeout = deadline - clock_.Steady();
-      if (timeout <= milliseconds::zero()) return;
-    }
-    if (const auto key = WaitKey(timeout)) {
+  const Deadline deadline(clock_.Steady(),
+                          seconds > 0 ? milliseconds(seconds) * 1000 : KeySource::kForever);
+  while (!deadline.Passed(clock_.Steady())) {
+    if (const auto key = WaitKey(deadline.Left(clock_.Steady()))) {
       type_ahead_.push_back(*key);
       return;
     }
@@ -240,11 +236,8 @@ void Console::WaitToReturn() {
   if (interactive_) {
     screen_.LineEnd();
     WriteOnScreen("Hit any key to return to system");
-    const auto settle_until = clock_.Steady() + kStopSettleTime;
-    for (auto left = kStopSettleTime; left > milliseconds::zero();
-         left = settle_until - clock_.Steady()) {
-      WaitKey(left);
-    }
+    const Deadline settled(clock_.Steady(), kStopSettleTime);
+    while (!settled.Passed(clock_.Steady())) WaitKey(settled.Left(clock_.Steady()));
     CollectWaitingKeys();
     type_ahead_.clear();
     NextKey();

@@ -65,7 +65,7 @@ class Console {
   const Clock& clock() const { return clock_; }
 
  private:
-  class ScreenLine : public PrintChannel {
+  class ScreenLine : public PrintTarget {
    public:
     explicit ScreenLine(Screen& screen) : screen_(screen) {}
     int CharactersOnLine() const override { return screen_.column() - 1; }
@@ -100,7 +100,7 @@ class Console {
   Screen screen_;
   ScreenLine screen_line_{screen_};
   PrinterChannel printer_;
-  PrintChannel* channel_ = &screen_line_;
+  PrintTarget* channel_ = &screen_line_;
   std::deque<Key> type_ahead_;
   std::string stop_detail_;
 };

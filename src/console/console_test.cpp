@@ -15,7 +15,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using test_support::At;
-using test_support::MemoryPrinter;
+using test_support::MemoryPrinterOpener;
 using test_support::TestConsole;
 
 // Runs `body` until the program ends; returns the reason.
@@ -308,7 +308,7 @@ TEST(Printer, EachRunIsNamedBeforeItsFirstByte) {
   t.console.ToPrinter();
   t.console.PrintText("two");
   t.console.EndPrinterRun();
-  const std::vector<MemoryPrinter::RunName> names{{"FirstReport", 0}, {"SecondReport", 5}};
+  const std::vector<MemoryPrinterOpener::RunName> names{{"FirstReport", 0}, {"SecondReport", 5}};
   EXPECT_EQ(t.printer.run_names(), names);
   EXPECT_EQ(t.printer.opens(), 1);
   EXPECT_EQ(t.printer.runs_ended(), 2);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <variant>
 
+#include "base/deadline.h"
 #include "console/key.h"
 
 namespace rollbook {
@@ -22,7 +23,7 @@ using KeyEvent = std::variant<Key, NoKey, InputClosed, Terminated>;
 // The operator's keyboard.
 class KeySource {
  public:
-  static constexpr std::chrono::milliseconds kForever{-1};
+  static constexpr std::chrono::milliseconds kForever = Deadline::kNever;
   virtual ~KeySource() = default;
   // Waits at most `timeout` (kForever: no limit) for the next key press.
   virtual KeyEvent Wait(std::chrono::milliseconds timeout) = 0;

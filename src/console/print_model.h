@@ -11,10 +11,10 @@ enum class Ending { kNewLine, kKeepLine };
 
 // One of the two places a print statement goes: the screen or the printer. Both have a line of
 // 80 columns; they differ in how a full line wraps and in what a line end is.
-class PrintChannel {
+class PrintTarget {
  public:
   static constexpr int kWidth = 80;
-  virtual ~PrintChannel() = default;
+  virtual ~PrintTarget() = default;
   // The number of characters already on the current line, 0 to 80.
   virtual int CharactersOnLine() const = 0;
   virtual void Put(std::uint8_t byte) = 0;
@@ -30,10 +30,10 @@ std::string NumberText(std::int64_t value);
 
 // Prints one item under the fit rule: an item longer than the room left on a line that is not
 // empty starts on a new line. An empty item never ends a line by this rule.
-void PrintItem(PrintChannel& channel, std::string_view item, Ending ending);
+void PrintItem(PrintTarget& channel, std::string_view item, Ending ending);
 
 // Moves forward to column n (1 to 80, other values folded into that range), ending the line
 // first when the channel already stands beyond it.
-void TabTo(PrintChannel& channel, int n);
+void TabTo(PrintTarget& channel, int n);
 
 }  // namespace rollbook

@@ -12,7 +12,7 @@ namespace rollbook {
 namespace {
 
 using test_support::Escaped;
-using test_support::MemoryPrinter;
+using test_support::MemoryPrinterOpener;
 
 TEST(NumberText, SignDigitsAndTrailingBlank) {
   struct Case {
@@ -34,7 +34,7 @@ TEST(NumberText, SignDigitsAndTrailingBlank) {
 }
 
 // A channel that records what it was given, with a plain 80-column line.
-class RecordingChannel : public PrintChannel {
+class RecordingChannel : public PrintTarget {
  public:
   int CharactersOnLine() const override { return column_; }
   void Put(std::uint8_t byte) override {
@@ -135,7 +135,7 @@ TEST(ScreenModel, StopOutputScrollsTheWholeScreen) {
 
 // Printer bytes for the given items, each printed with the fit rule.
 std::string Printed(const std::vector<std::pair<std::string, Ending>>& items) {
-  MemoryPrinter memory;
+  MemoryPrinterOpener memory;
   PrinterChannel printer(memory);
   for (const auto& [text, ending] : items) PrintItem(printer, text, ending);
   printer.Flush();
@@ -179,7 +179,7 @@ TEST(PrinterChannel, LineEndsAndAutomaticLineEnd) {
 }
 
 TEST(PrinterChannel, ControlBytesAndTheColumn) {
-  MemoryPrinter memory;
+  MemoryPrinterOpener memory;
   PrinterChannel printer(memory);
   struct Case {
     std::string bytes;
@@ -221,8 +221,8 @@ TEST(PrinterChannel, PutAllActsAsPuttingEachByte) {
       {"nothing", 40, ""},
   };
   for (const Case& c : cases) {
-    MemoryPrinter one_by_one;
-    MemoryPrinter in_runs;
+    MemoryPrinterOpener one_by_one;
+    MemoryPrinterOpener in_runs;
     PrinterChannel each(one_by_one);
     PrinterChannel runs(in_runs);
     for (int at = 0; at < c.start_column; ++at) {
@@ -240,7 +240,7 @@ TEST(PrinterChannel, PutAllActsAsPuttingEachByte) {
 }
 
 TEST(PrinterChannel, OpensOnFirstByteAndSendsEachLineAsItEnds) {
-  MemoryPrinter memory;
+  MemoryPrinterOpener memory;
   PrinterChannel printer(memory);
   EXPECT_EQ(memory.opens(), 0);
   PrintItem(printer, "one", Ending::kNewLine);

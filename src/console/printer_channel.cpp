@@ -75,37 +75,37 @@ void PrinterChannel::SendAll(std::string_view bytes) {
 
 bool PrinterChannel::Ready() {
   if (closed_) return false;
-  if (device_ == nullptr) {
-    device_ = opener_.Open();
-    if (!run_name_.empty()) device_->BeginRun(run_name_);
+  if (connection_ == nullptr) {
+    connection_ = opener_.Open();
+    if (!run_name_.empty()) connection_->BeginRun(run_name_);
   }
   return true;
 }
 
 void PrinterChannel::Flush() {
-  if (pending_.empty() || device_ == nullptr) return;
-  // The bytes count as sent even when the device refuses them: nothing is retried. The buffer
+  if (pending_.empty() || connection_ == nullptr) return;
+  // The bytes count as sent even when the connection refuses them: nothing is retried. The buffer
   // keeps its room for the next line.
   struct ClearAfterWrite {
     std::string& bytes;
     ~ClearAfterWrite() { bytes.clear(); }
   } clear{pending_};
-  device_->Write(pending_);
+  connection_->Write(pending_);
 }
 
 void PrinterChannel::BeginRun(std::string_view name) {
   run_name_ = name;
-  if (device_ != nullptr && !closed_) device_->BeginRun(run_name_);
+  if (connection_ != nullptr && !closed_) connection_->BeginRun(run_name_);
 }
 
 void PrinterChannel::EndRun() {
   Flush();
-  if (device_ != nullptr) device_->EndRun();
+  if (connection_ != nullptr) connection_->EndRun();
 }
 
 void PrinterChannel::Close() {
   pending_.clear();
-  device_.reset();
+  connection_.reset();
   closed_ = true;
 }
 

@@ -11,9 +11,9 @@ namespace rollbook {
 
 // Where the printer bytes go. Write sends all the bytes or throws Failure with the stop
 // message of what went wrong.
-class PrinterDevice {
+class PrinterConnection {
  public:
-  virtual ~PrinterDevice() = default;
+  virtual ~PrinterConnection() = default;
   virtual void Write(std::string_view bytes) = 0;
   // The name of the run of printing (a report, a label run) whose bytes follow; told before
   // the run's first byte. A spooler titles its job with it.
@@ -26,13 +26,13 @@ class PrinterDevice {
 class PrinterOpener {
  public:
   virtual ~PrinterOpener() = default;
-  virtual std::unique_ptr<PrinterDevice> Open() = 0;
+  virtual std::unique_ptr<PrinterConnection> Open() = 0;
 };
 
 // The printer side of the print model: an 80-column line whose column counts printable bytes,
-// an automatic line end after the 80th, and CR LF line ends. Each line is handed to the device
+// an automatic line end after the 80th, and CR LF line ends. Each line is handed to the connection
 // as soon as it is complete, and an open line at the end of every print statement.
-class PrinterChannel : public PrintChannel {
+class PrinterChannel : public PrintTarget {
  public:
   explicit PrinterChannel(PrinterOpener& opener) : opener_(opener) {}
 
@@ -43,21 +43,21 @@ class PrinterChannel : public PrintChannel {
 
   // Sends what is waiting: called at the end of every printer statement.
   void Flush();
-  // Names the run of printing that follows; the device is told before the run's first byte.
+  // Names the run of printing that follows; the connection is told before the run's first byte.
   void BeginRun(std::string_view name);
   void EndRun();
   // The end of the program: nothing more is sent.
   void Close();
-  bool is_open() const { return device_ != nullptr; }
+  bool is_open() const { return connection_ != nullptr; }
 
  private:
   void Send(std::uint8_t byte);
   void SendAll(std::string_view bytes);
-  // False once the channel is closed; opens the device with the first byte.
+  // False once the channel is closed; opens the connection with the first byte.
   bool Ready();
 
   PrinterOpener& opener_;
-  std::unique_ptr<PrinterDevice> device_;
+  std::unique_ptr<PrinterConnection> connection_;
   std::string run_name_;
   std::string pending_;
   int column_ = 0;

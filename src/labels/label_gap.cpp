@@ -2,9 +2,9 @@
 
 namespace rollbook {
 
-void LabelGap(Console& console, const RunState& state) {
-  if (state.label_spacing < 1 || state.label_spacing > kMostLabelSpacing) return;
-  for (int line = 0; line < state.label_spacing; ++line) PrinterLine(console, "");
+void LabelGap(Console& console, const LabelSpacing& spacing) {
+  if (spacing.lines < 1 || spacing.lines > kMostLabelSpacing) return;
+  for (int line = 0; line < spacing.lines; ++line) PrinterLine(console, "");
 }
 
 }  // namespace rollbook

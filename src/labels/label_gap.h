@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "screen_parts/printer_line.h"
-#include "screen_parts/run_state.h"
+#include "console/whole_lines.h"
+#include "labels/label_spacing.h"
 
 namespace rollbook {
 
@@ -29,6 +29,6 @@ void PrintLabel(Console& console, const Lines& label) {
 
 // The empty printer lines after a label: as many as the label spacing when it is 1 to 6,
 // none for any other value.
-void LabelGap(Console& console, const RunState& state);
+void LabelGap(Console& console, const LabelSpacing& spacing);
 
 }  // namespace rollbook

@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen_parts/screen_header.h"
+#include "console/whole_lines.h"
+#include "screen_header/screen_header.h"
 #include "userfile/user_file_reader.h"
 
 namespace rollbook {
@@ -19,14 +20,14 @@ std::string Joined(std::string_view first, std::string_view second) {
 }
 
 void PrintLabelsInRange(Console& console, const std::filesystem::path& user_file,
-                        const RunState& state, std::int16_t minimum, std::int16_t maximum) {
+                        const LabelSpacing& spacing, std::int16_t minimum, std::int16_t maximum) {
   UserFileReader reader(user_file);
   reader.Open();
   while (const UserRecord* record = reader.NextInPlace()) {
     const std::int16_t level = record->SecurityLevel();
     if (level < minimum || level > maximum) continue;
     PrintLabel(console, MailingLabel(*record));
-    LabelGap(console, state);
+    LabelGap(console, spacing);
   }
   reader.Close();
 }
@@ -42,7 +43,8 @@ LabelLines MailingLabel(const UserRecord& record) {
   };
 }
 
-void SecurityLabels(Console& console, const std::filesystem::path& user_file, RunState& state) {
+void SecurityLabels(Console& console, const std::filesystem::path& user_file,
+                    LabelSpacing& spacing) {
   ScreenHeader(console);
   EmptyLine(console);
   EmptyLine(console);
@@ -54,10 +56,10 @@ void SecurityLabels(Console& console, const std::filesystem::path& user_file, Ru
   const std::int16_t maximum =
       console.PromptInteger("Maximum Security Level to Include (0 to abort) > ");
   if (maximum == 0) return;
-  if (state.label_spacing == 0) state.label_spacing = kDefaultLabelSpacing;
+  if (spacing.lines == 0) spacing.lines = kDefaultLabelSpacing;
 
   console.BeginPrinterRun("SecurityLabels");
-  PrintLabelsInRange(console, user_file, state, minimum, maximum);
+  PrintLabelsInRange(console, user_file, spacing, minimum, maximum);
   console.EndPrinterRun();
 
   EmptyLine(console);

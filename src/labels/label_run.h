@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "labels/label_gap.h"
-#include "screen_parts/run_state.h"
+#include "labels/label_spacing.h"
 #include "userfile/user_record.h"
 
 namespace rollbook {
@@ -15,6 +15,7 @@ LabelLines MailingLabel(const UserRecord& record);
 
 // Asks for a range of security levels (0 aborts) and prints a label, each followed by the
 // label gap, for every member within it.
-void SecurityLabels(Console& console, const std::filesystem::path& user_file, RunState& state);
+void SecurityLabels(Console& console, const std::filesystem::path& user_file,
+                    LabelSpacing& spacing);
 
 }  // namespace rollbook

@@ -15,7 +15,7 @@ namespace {
 using test_support::At;
 using test_support::EmptyPrinterLines;
 using test_support::Escaped;
-using test_support::MemoryPrinter;
+using test_support::MemoryPrinterOpener;
 using test_support::PrinterBytes;
 using test_support::SameScreen;
 using test_support::ScreenOf;
@@ -64,7 +64,7 @@ struct RunResult {
   std::string printed;
   std::int16_t spacing;
   int runs_ended;
-  std::vector<MemoryPrinter::RunName> run_names;
+  std::vector<MemoryPrinterOpener::RunName> run_names;
   std::string screen;
 };
 
@@ -73,9 +73,9 @@ RunResult LabelRun(const std::vector<RecordBuilder>& records, std::vector<std::s
   TempUserFile file(UserFileBytes(records));
   TestConsole t;
   for (const std::string& answer : answers) t.keys.Answer(answer);
-  RunState state{spacing};
-  SecurityLabels(t.console, file.path(), state);
-  return {t.printer.bytes(), state.label_spacing, t.printer.runs_ended(), t.printer.run_names(),
+  LabelSpacing kept{spacing};
+  SecurityLabels(t.console, file.path(), kept);
+  return {t.printer.bytes(), kept.lines, t.printer.runs_ended(), t.printer.run_names(),
           t.console.screen().Render()};
 }
 
@@ -105,8 +105,9 @@ TEST(SecurityLabelsTest, PrintsMembersWithinTheRangeInFileOrder) {
     EXPECT_NE(run.screen.find("Preparing to print ..... wait for delay!"), std::string::npos);
     // The run is ended on the printer; a printer never opened has no run to end.
     EXPECT_EQ(run.runs_ended, c.expected.empty() ? 0 : 1);
-    const std::vector<MemoryPrinter::RunName> names{{"SecurityLabels", 0}};
-    EXPECT_EQ(run.run_names, c.expected.empty() ? std::vector<MemoryPrinter::RunName>{} : names);
+    const std::vector<MemoryPrinterOpener::RunName> names{{"SecurityLabels", 0}};
+    EXPECT_EQ(run.run_names,
+              c.expected.empty() ? std::vector<MemoryPrinterOpener::RunName>{} : names);
   }
 }
 

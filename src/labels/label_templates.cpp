@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "screen_parts/screen_header.h"
+#include "console/whole_lines.h"
+#include "screen_header/screen_header.h"
 
 namespace rollbook {
 
@@ -27,19 +28,19 @@ std::int16_t AcceptedSpacing(std::int16_t answer) {
   return answer == 0 || answer > kMostLabelSpacing ? kDefaultLabelSpacing : answer;
 }
 
-void LabelTemplates(Console& console, RunState& state) {
+void LabelTemplates(Console& console, LabelSpacing& spacing) {
   ScreenHeader(console);
   EmptyLine(console);
   EmptyLine(console);
   LineAt(console, 28, kStockLine);
   EmptyLine(console);
   console.TabTo(21);
-  state.label_spacing =
+  spacing.lines =
       AcceptedSpacing(console.PromptInteger("Space between labels (max 6) < enter = 3 > "));
 
   console.BeginPrinterRun("LabelTemplates");
   PrintLabel(console, kLabelTemplate);
-  LabelGap(console, state);
+  LabelGap(console, spacing);
   PrintLabel(console, kLabelTemplate);
   console.EndPrinterRun();
 

@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "labels/label_gap.h"
-#include "screen_parts/run_state.h"
+#include "labels/label_spacing.h"
 
 namespace rollbook {
 
@@ -14,6 +14,6 @@ namespace rollbook {
 std::int16_t AcceptedSpacing(std::int16_t answer);
 
 // Asks for the label spacing, then prints two templates separated by the label gap.
-void LabelTemplates(Console& console, RunState& state);
+void LabelTemplates(Console& console, LabelSpacing& spacing);
 
 }  // namespace rollbook

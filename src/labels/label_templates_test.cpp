@@ -15,8 +15,8 @@ namespace {
 using test_support::At;
 using test_support::EmptyPrinterLines;
 using test_support::Escaped;
+using test_support::MemoryPrinterOpener;
 using test_support::SameScreen;
-using test_support::MemoryPrinter;
 using test_support::ScreenOf;
 using test_support::TemplateBytes;
 using test_support::TestConsole;
@@ -35,14 +35,14 @@ TEST(LabelTemplatesTest, SpacingAnswerDecidesTheEmptyLinesBetweenTheTemplates) {
     SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");
     TestConsole t;
     t.keys.Answer(c.answer);
-    RunState state;
-    LabelTemplates(t.console, state);
-    EXPECT_EQ(state.label_spacing, c.spacing);
+    LabelSpacing spacing;
+    LabelTemplates(t.console, spacing);
+    EXPECT_EQ(spacing.lines, c.spacing);
     const std::string expected =
         TemplateBytes() + EmptyPrinterLines(c.empty_lines) + TemplateBytes();
     EXPECT_EQ(Escaped(t.printer.bytes()), Escaped(expected));
     EXPECT_EQ(t.printer.runs_ended(), 1);
-    const std::vector<MemoryPrinter::RunName> names{{"LabelTemplates", 0}};
+    const std::vector<MemoryPrinterOpener::RunName> names{{"LabelTemplates", 0}};
     EXPECT_EQ(t.printer.run_names(), names);
   }
 }
@@ -62,8 +62,8 @@ TEST(LabelTemplatesTest, AcceptedSpacingKeepsOneToSixAndNegatives) {
 TEST(LabelTemplatesTest, ScreenShowsStockSizePromptAndMessage) {
   TestConsole t;
   t.keys.Answer("4");
-  RunState state;
-  LabelTemplates(t.console, state);
+  LabelSpacing spacing;
+  LabelTemplates(t.console, spacing);
 
   const std::string stock_line =
       "Uses 1 x 3\xAB"
@@ -81,10 +81,10 @@ TEST(LabelTemplatesTest, ScreenShowsStockSizePromptAndMessage) {
 TEST(LabelTemplatesTest, RejectedAnswerMovesTheMessageDown) {
   TestConsole t;
   t.keys.Answer("two").Answer("2");
-  RunState state;
-  LabelTemplates(t.console, state);
+  LabelSpacing spacing;
+  LabelTemplates(t.console, spacing);
 
-  EXPECT_EQ(state.label_spacing, 2);
+  EXPECT_EQ(spacing.lines, 2);
   EXPECT_EQ(t.console.screen().RowText(12),
             At(21, "Space between labels (max 6) < enter = 3 > two"));
   EXPECT_EQ(t.console.screen().RowText(14), "Redo from start");
@@ -95,9 +95,9 @@ TEST(LabelTemplatesTest, RejectedAnswerMovesTheMessageDown) {
 TEST(LabelTemplatesTest, PauseLastsEightSecondsWithoutAKey) {
   TestConsole t;
   t.keys.Answer("");
-  RunState state;
+  LabelSpacing spacing;
   const auto start = t.clock.Steady();
-  LabelTemplates(t.console, state);
+  LabelTemplates(t.console, spacing);
   EXPECT_EQ(t.clock.Steady() - start, std::chrono::seconds(8));
 }
 

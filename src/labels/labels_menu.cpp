@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "console/whole_lines.h"
 #include "labels/label_run.h"
 #include "labels/label_templates.h"
-#include "screen_parts/screen_header.h"
+#include "screen_header/screen_header.h"
 
 namespace rollbook {
 
@@ -23,7 +24,7 @@ void DrawLabelsMenu(Console& console) {
 
 }  // namespace
 
-void LabelsMenu(Console& console, const std::filesystem::path& user_file, RunState& state) {
+void LabelsMenu(Console& console, const std::filesystem::path& user_file, LabelSpacing& spacing) {
   while (true) {
     DrawLabelsMenu(console);
     console.TabTo(21);
@@ -31,9 +32,9 @@ void LabelsMenu(Console& console, const std::filesystem::path& user_file, RunSta
     if (choice == "3") return;
     // Every answer but the two others prints the templates, the empty answer included.
     if (choice == "2") {
-      SecurityLabels(console, user_file, state);
+      SecurityLabels(console, user_file, spacing);
     } else {
-      LabelTemplates(console, state);
+      LabelTemplates(console, spacing);
     }
   }
 }

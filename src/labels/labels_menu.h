@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "console/console.h"
-#include "screen_parts/run_state.h"
+#include "labels/label_spacing.h"
 
 namespace rollbook {
 
 // The labels menu: templates for alignment, labels by security level, return.
-void LabelsMenu(Console& console, const std::filesystem::path& user_file, RunState& state);
+void LabelsMenu(Console& console, const std::filesystem::path& user_file, LabelSpacing& spacing);
 
 }  // namespace rollbook

@@ -46,8 +46,8 @@ std::string AnnsLabel() {
 TEST(LabelsMenuTest, DrawsItsItemsAndPromptUnderTheHeader) {
   TestConsole t;
   t.keys.Answer("3");
-  RunState state;
-  LabelsMenu(t.console, "unused", state);
+  LabelSpacing spacing;
+  LabelsMenu(t.console, "unused", spacing);
   EXPECT_TRUE(SameScreen(ScreenOf(UnderHeader({
                              {10, At(21, "1. Print (2) Label Templates for Alignment")},
                              {11, At(21, "2. Security Level Options and Label Printing")},
@@ -64,8 +64,8 @@ TEST(LabelsMenuTest, EveryAnswerButTwoAndThreePrintsTheTemplates) {
     SCOPED_TRACE("menu answer \"" + answer + "\"");
     TestConsole t;
     t.keys.Answer(answer).Answer("2").Answer("3");
-    RunState state;
-    LabelsMenu(t.console, "unused", state);
+    LabelSpacing spacing;
+    LabelsMenu(t.console, "unused", spacing);
     EXPECT_EQ(Escaped(t.printer.bytes()),
               Escaped(TemplateBytes() + EmptyPrinterLines(2) + TemplateBytes()));
   }
@@ -75,25 +75,25 @@ TEST(LabelsMenuTest, TwoRunsTheLabelsBySecurityLevel) {
   TempUserFile file(UserFileBytes(OneMember()));
   TestConsole t;
   t.keys.Answer("2").Answer("10").Answer("10").Answer("3");
-  RunState state;
-  LabelsMenu(t.console, file.path(), state);
+  LabelSpacing spacing;
+  LabelsMenu(t.console, file.path(), spacing);
   EXPECT_EQ(Escaped(t.printer.bytes()), Escaped(AnnsLabel() + EmptyPrinterLines(3)));
-  EXPECT_EQ(state.label_spacing, 3);
+  EXPECT_EQ(spacing.lines, 3);
 }
 
 TEST(LabelsMenuTest, SpacingOutlivesLeavingTheMenu) {
   TempUserFile file(UserFileBytes(OneMember()));
   TestConsole t;
-  RunState state;
+  LabelSpacing spacing;
   t.keys.Answer("1").Answer("5").Answer("3");
-  LabelsMenu(t.console, file.path(), state);
+  LabelsMenu(t.console, file.path(), spacing);
   t.keys.Answer("2").Answer("10").Answer("10").Answer("3");
-  LabelsMenu(t.console, file.path(), state);
+  LabelsMenu(t.console, file.path(), spacing);
 
   EXPECT_EQ(Escaped(t.printer.bytes()),
             Escaped(TemplateBytes() + EmptyPrinterLines(5) + TemplateBytes() + AnnsLabel() +
                     EmptyPrinterLines(5)));
-  EXPECT_EQ(state.label_spacing, 5);
+  EXPECT_EQ(spacing.lines, 5);
 }
 
 TEST(LabelsMenuTest, NegativeSpacingPrintsLabelsBackToBack) {
@@ -104,8 +104,8 @@ TEST(LabelsMenuTest, NegativeSpacingPrintsLabelsBackToBack) {
   TempUserFile file(UserFileBytes(members));
   TestConsole t;
   t.keys.Answer("1").Answer("-1").Answer("2").Answer("10").Answer("10").Answer("3");
-  RunState state;
-  LabelsMenu(t.console, file.path(), state);
+  LabelSpacing spacing;
+  LabelsMenu(t.console, file.path(), spacing);
 
   const std::string bos_label =
       PrinterBytes("Bo             Oakes         ") + AnnsLabel().substr(31);
@@ -120,8 +120,8 @@ TEST(LabelsMenuTest, EveryRunThatCouldPrintEndsItsPrinterRun) {
   // Templates; labels for a range of nobody; a label run aborted at its first prompt.
   t.keys.Answer("1").Answer("").Answer("2").Answer("40").Answer("50").Answer("2").Answer("0");
   t.keys.Answer("3");
-  RunState state;
-  LabelsMenu(t.console, file.path(), state);
+  LabelSpacing spacing;
+  LabelsMenu(t.console, file.path(), spacing);
   EXPECT_EQ(t.printer.runs_ended(), 2);
   EXPECT_EQ(Escaped(t.printer.bytes()),
             Escaped(TemplateBytes() + EmptyPrinterLines(3) + TemplateBytes()));
@@ -141,9 +141,9 @@ TEST(LabelsMenuTest, KeyPressedDuringTheDelayIsTheFirstKeyOfTheMenuPrompt) {
     // Two seconds into the delay; if the pause swallowed the key, the menu would read only
     // the Enter and run the templates again, and the input would run dry.
     t.keys.Type("3", seconds(2)).Press(KeyCode::kEnter);
-    RunState state;
+    LabelSpacing spacing;
     const auto start = t.clock.Steady();
-    LabelsMenu(t.console, file.path(), state);
+    LabelsMenu(t.console, file.path(), spacing);
     EXPECT_EQ(t.clock.Steady() - start, seconds(2));
     EXPECT_EQ(t.console.screen().RowText(15), At(21, "Choose 1-3 > 3"));
   }

@@ -6,14 +6,14 @@
 
 #include "base/unique_fd.h"
 #include "console/printer_channel.h"
-#include "printer/printer_destination.h"
+#include "printer/printer_options.h"
 
 namespace rollbook {
 
 // The printer bytes appended to a regular file, which is created when it does not exist. The
 // file is open for one run of printing at a time: each run opens it again at its first line,
 // so a file removed or renamed between runs (to collect a report) is made afresh.
-class FilePrinter : public PrinterDevice {
+class FilePrinter : public PrinterConnection {
  public:
   // Throws Failure "Device unavailable" when the file cannot be opened or created (a missing
   // folder, no permission), the path names something other than a regular file, or the file

@@ -6,12 +6,12 @@
 
 #include "base/unique_fd.h"
 #include "console/printer_channel.h"
-#include "printer/printer_destination.h"
+#include "printer/printer_options.h"
 
 namespace rollbook {
 
 // The printer bytes written into a named pipe, for a program that reads them at the other end.
-class PipePrinter : public PrinterDevice {
+class PipePrinter : public PrinterConnection {
  public:
   // Throws Failure "Device unavailable" when the pipe cannot be opened, also when no program
   // is reading it.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "printer/printer_destination.h"
+#include "printer/make_printer_opener.h"
 #include "test_support/fake_console.h"
 #include "test_support/printer_files.h"
 
@@ -15,7 +15,7 @@ TEST(PrinterConsoleTest, PrinterFailureDuringAPrintStatementStopsWithItsMessage)
   test_support::FakeClock clock;
   test_support::ScriptedKeys keys(clock);
   test_support::NoDisplay display;
-  const auto printer = PrinterDestination("/dev/full");
+  const auto printer = MakePrinterOpener("/dev/full");
   Console console(display, keys, clock, *printer, /*interactive=*/false);
 
   console.ToPrinter();
@@ -39,7 +39,7 @@ TEST(PrinterConsoleTest, EachPrinterLineIsInTheFileWhenItIsPrinted) {
   test_support::ScriptedKeys keys(clock);
   test_support::NoDisplay display;
   const std::string path = dir / "printer.txt";
-  const auto printer = PrinterDestination(path);
+  const auto printer = MakePrinterOpener(path);
   Console console(display, keys, clock, *printer, /*interactive=*/false);
 
   console.ToPrinter();

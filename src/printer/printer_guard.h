@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printer/printer_destination.h"
+#include "printer/printer_options.h"
 
 namespace rollbook {
 

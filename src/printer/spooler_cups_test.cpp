@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "printer/printer_destination.h"
+#include "printer/make_printer_opener.h"
 #include "test_support/fake_console.h"
 #include "test_support/printer_files.h"
 
@@ -204,7 +204,7 @@ class CupsSpoolerTest : public ::testing::Test {
 TEST_F(CupsSpoolerTest, RawJobsArePrintedAsSentEachWithItsTitle) {
   const std::string first("Member list\r\n\0\x1a\xdb\xab\r\n", 18);
   const std::string second = "Label run\r\n";
-  auto device = PrinterDestination("lp-raw:rawq")->Open();
+  auto device = MakePrinterOpener("lp-raw:rawq")->Open();
   device->BeginRun("LogonsReport");
   device->Write(first);
   device->EndRun();
@@ -228,7 +228,7 @@ TEST_F(CupsSpoolerTest, TextJobsComeOutAsTheSameCharactersOnAPageQueue) {
   const std::string by_hand =
       "Members of M\u00FCnchen and \u00C9vreux\r\n"
       "Uses 1 x 3\u00BD Mailing Labels!\r\n";
-  auto device = PrinterDestination("lp:pdfq")->Open();
+  auto device = MakePrinterOpener("lp:pdfq")->Open();
   device->BeginRun("LabelTemplates");
   device->Write(report);
   device->EndRun();
@@ -249,7 +249,7 @@ TEST_F(CupsSpoolerTest, TextJobsComeOutAsTheSameCharactersOnAPageQueue) {
 }
 
 TEST_F(CupsSpoolerTest, AQueueTheSchedulerDoesNotKnowIsUnavailableWithLpsReason) {
-  auto device = PrinterDestination("lp:nosuchq")->Open();
+  auto device = MakePrinterOpener("lp:nosuchq")->Open();
   device->BeginRun("CityReport");
   device->Write("x\r\n");
   std::string message;

@@ -8,7 +8,7 @@
 
 #include "base/unique_fd.h"
 #include "console/printer_channel.h"
-#include "printer/printer_destination.h"
+#include "printer/printer_options.h"
 
 namespace rollbook {
 
@@ -39,7 +39,7 @@ enum class SpoolerFormat {
 // only when its input ends, so every run of printing is one job, titled "Rollbook: " and the
 // run's name: the first byte of a run starts `lp`, EndRun closes its input and waits for it.
 // When `lp` fails, what it said on its standard error is the failure's detail.
-class SpoolerPrinter : public PrinterDevice {
+class SpoolerPrinter : public PrinterConnection {
  public:
   // `queue`: a queue name (see IsQueueName), or nullopt for the system's default queue.
   SpoolerPrinter(std::optional<std::string> queue, SpoolerFormat format, PrinterOptions options)

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/unique_fd.h"
-#include "printer/printer_destination.h"
+#include "printer/make_printer_opener.h"
 #include "test_support/fake_console.h"
 #include "test_support/printer_files.h"
 
@@ -76,8 +76,8 @@ class SpoolerTest : public ::testing::Test {
       std::filesystem::remove(dir_ / ("job." + std::to_string(job)));
     }
   }
-  std::unique_ptr<PrinterDevice> Open(const std::string& setting) const {
-    return PrinterDestination(setting, options_)->Open();
+  std::unique_ptr<PrinterConnection> Open(const std::string& setting) const {
+    return MakePrinterOpener(setting, options_)->Open();
   }
   std::string Arguments(int job) const { return FileText(dir_ / ("args." + std::to_string(job))); }
   std::string Job(int job) const { return FileText(dir_ / ("job." + std::to_string(job))); }

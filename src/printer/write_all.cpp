@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "base/deadline.h"
 #include "base/wait_slice.h"
 
 namespace rollbook {
@@ -16,7 +17,6 @@ namespace rollbook {
 namespace {
 
 using std::chrono::milliseconds;
-using std::chrono::steady_clock;
 
 // The parport lp driver has no poll: it always reports writable, so a busy printer answers
 // EAGAIN at once. After such an answer the next try waits this long instead of spinning.
@@ -52,24 +52,19 @@ class SigpipeHold {
   bool was_pending_ = false;
 };
 
-int PollMilliseconds(steady_clock::duration left) {
-  const auto rounded_up = std::chrono::ceil<milliseconds>(left).count();
-  return static_cast<int>(std::clamp<long long>(rounded_up, 0, 60'000));
-}
-
 }  // namespace
 
 WriteResult WriteAll(int fd, std::string_view bytes, milliseconds no_progress_timeout,
                      TerminationCheck termination) {
   const SigpipeHold hold;
   WriteResult result;
-  auto deadline = steady_clock::now() + no_progress_timeout;
+  auto deadline = Deadline::FromNow(no_progress_timeout);
   bool poll_said_ready = false;
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-      deadline = steady_clock::now() + no_progress_timeout;
+      deadline = Deadline::FromNow(no_progress_timeout);
       poll_said_ready = false;
       continue;
     }
@@ -84,19 +79,19 @@ WriteResult WriteAll(int fd, std::string_view bytes, milliseconds no_progress_ti
       result.signal = *signal;
       return result;
     }
-    auto left = deadline - steady_clock::now();
-    if (left <= steady_clock::duration::zero()) {
+    const auto now = SteadyNow();
+    if (deadline.Passed(now)) {
       result.status = WriteResult::Status::kTimedOut;
       return result;
     }
-    if (termination != nullptr) left = std::min<steady_clock::duration>(left, kWaitSlice);
+    const auto left = termination != nullptr ? deadline.Slice(now, kWaitSlice) : deadline.Left(now);
     if (poll_said_ready) {
-      std::this_thread::sleep_for(std::min<steady_clock::duration>(left, kBusyBackoff));
+      std::this_thread::sleep_for(std::min(left, kBusyBackoff));
       poll_said_ready = false;
       continue;
     }
     pollfd watch{fd, POLLOUT, 0};
-    if (::poll(&watch, 1, PollMilliseconds(left)) > 0) {
+    if (::poll(&watch, 1, static_cast<int>(left.count())) > 0) {
       poll_said_ready = true;
       if ((watch.revents & POLLHUP) != 0) result.hung_up = true;
     }

@@ -6,7 +6,7 @@
 
 #include "reports/report_run.h"
 #include "reports/report_table.h"
-#include "screen_parts/screen_header.h"
+#include "screen_header/screen_header.h"
 #include "test_support/golden_screen.h"
 #include "test_support/report_fixture.h"
 

@@ -3,9 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/whole_lines.h"
 #include "reports/report_run.h"
 #include "reports/report_table.h"
-#include "screen_parts/screen_header.h"
+#include "screen_header/screen_header.h"
 
 namespace rollbook {
 

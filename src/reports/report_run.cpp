@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "console/clock.h"
-#include "screen_parts/hit_any_key.h"
-#include "screen_parts/printer_line.h"
-#include "screen_parts/screen_header.h"
+#include "console/hit_any_key.h"
+#include "console/whole_lines.h"
+#include "screen_header/screen_header.h"
 #include "userfile/user_file_reader.h"
 
 namespace rollbook {

@@ -16,7 +16,7 @@ using test_support::Diff;
 using test_support::ExpectedHeader;
 using test_support::Fixture;
 using test_support::Member;
-using test_support::MemoryPrinter;
+using test_support::MemoryPrinterOpener;
 using test_support::TempUserFile;
 using test_support::TestConsole;
 
@@ -139,7 +139,7 @@ TEST(ReportRunTest, EveryReportPrintsItsHeaderAndSelectedMembers) {
     EXPECT_EQ(test.printer.bytes(), c.expected) << Diff(c.expected, test.printer.bytes());
     EXPECT_EQ(test.keys.left(), 0u);
     EXPECT_EQ(test.printer.runs_ended(), 1);
-    const std::vector<MemoryPrinter::RunName> names{{std::string(c.report->name), 0}};
+    const std::vector<MemoryPrinterOpener::RunName> names{{std::string(c.report->name), 0}};
     EXPECT_EQ(test.printer.run_names(), names) << "the name comes before the first byte";
   }
 }
@@ -164,8 +164,8 @@ TEST(ReportRunTest, ReportsInARowShareTheContinuousPaper) {
   EXPECT_EQ(test.printer.bytes(), expected) << Diff(expected, test.printer.bytes());
   EXPECT_EQ(test.printer.opens(), 1);
   EXPECT_EQ(test.printer.runs_ended(), 2);
-  const std::vector<MemoryPrinter::RunName> names{{"LogonsReport", 0},
-                                                  {"ZipCodeReport", logons.expected.size()}};
+  const std::vector<MemoryPrinterOpener::RunName> names{{"LogonsReport", 0},
+                                                        {"ZipCodeReport", logons.expected.size()}};
   EXPECT_EQ(test.printer.run_names(), names);
 }
 
@@ -259,7 +259,7 @@ TEST(ReportRunTest, TheDateLineTakesDateAndTimeFromOneRoundedMoment) {
     SCOPED_TRACE(moment.date_line);
     test_support::FakeClock steady_clock;
     test_support::ScriptedKeys keys{steady_clock};
-    test_support::MemoryPrinter printer;
+    test_support::MemoryPrinterOpener printer;
     test_support::NoDisplay display;
     const MovingClock clock(moment.first, moment.later);
     Console console(display, keys, clock, printer, true);

@@ -4,17 +4,14 @@
 #include <span>
 #include <string_view>
 
-#include "screen_parts/hit_any_key.h"
-#include "screen_parts/screen_header.h"
-#include "screens/main_menu.h"
+#include "console/hit_any_key.h"
+#include "console/whole_lines.h"
+#include "screen_header/program_texts.h"
+#include "screen_header/screen_header.h"
 
 namespace rollbook {
 
 namespace {
-
-constexpr std::string_view kAuthorName = "Marten R. Ellery";
-static_assert(kAuthorCredit.ends_with(kAuthorName),
-              "the donation screen is signed by the author the main menu credits");
 
 // The lines of each screen from row 4 on, each printed from column 1: indents are blanks of
 // the text itself. The download systems stand in two columns, from columns 10 and 52.

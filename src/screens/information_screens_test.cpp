@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "screen_header/program_texts.h"
 #include "screens/main_menu.h"
 #include "test_support/fake_console.h"
 #include "test_support/golden_screen.h"
@@ -156,9 +157,9 @@ TEST(InformationScreensTest, KeyThatEndsTheWaitDoesNotReachTheMainMenu) {
     // Had the 7 reached the menu behind the x, the menu would read "x7" and redraw, and the
     // input would run dry instead of the program quitting.
     t.keys.Answer(c.menu_choice).Type("x").Answer("7");
-    RunState state;
+    LabelSpacing spacing;
     try {
-      MainMenu(t.console, "unused", state);
+      MainMenu(t.console, "unused", spacing);
     } catch (const ProgramEnd& end) {
       EXPECT_EQ(end.reason(), EndReason::kNormal);
     }

@@ -4,9 +4,11 @@
 #include <functional>
 #include <string_view>
 
+#include "console/whole_lines.h"
 #include "labels/labels_menu.h"
 #include "reports/report_menu.h"
-#include "screen_parts/screen_header.h"
+#include "screen_header/program_texts.h"
+#include "screen_header/screen_header.h"
 #include "screens/information_screens.h"
 
 namespace rollbook {
@@ -46,14 +48,14 @@ void DrawMainMenu(Console& console) {
 
 }  // namespace
 
-void MainMenu(Console& console, const std::filesystem::path& user_file, RunState& state) {
+void MainMenu(Console& console, const std::filesystem::path& user_file, LabelSpacing& spacing) {
   struct Choice {
     std::string_view text;
     std::function<void()> run;
   };
   const std::array<Choice, 7> choices{{
       {"1", [&] { ReportMenu(console, user_file); }},
-      {"2", [&] { LabelsMenu(console, user_file, state); }},
+      {"2", [&] { LabelsMenu(console, user_file, spacing); }},
       {"3", [&] { InstructionsScreen(console); }},
       {"4", [&] { DonationScreen(console); }},
       {"5", [&] { WhereToGetScreen(console); }},

@@ -1,6 +1,6 @@
 #include "screens/program.h"
 
-#include "screen_parts/run_state.h"
+#include "labels/label_spacing.h"
 #include "screens/main_menu.h"
 #include "screens/startup_check.h"
 
@@ -9,10 +9,10 @@ namespace rollbook {
 int RunProgram(Console& console, const std::filesystem::path& user_file) {
   try {
     try {
-      RunState state;
+      LabelSpacing spacing;
       StartupCheck(console, user_file);
       TitleScreen(console);
-      MainMenu(console, user_file, state);
+      MainMenu(console, user_file, spacing);
     } catch (const Failure& failure) {
       console.FatalStop(failure);
     }

@@ -1,6 +1,8 @@
 #include "screens/startup_check.h"
 
-#include "screen_parts/screen_header.h"
+#include "console/whole_lines.h"
+#include "screen_header/program_texts.h"
+#include "screen_header/screen_header.h"
 #include "userfile/user_file_reader.h"
 
 namespace rollbook {

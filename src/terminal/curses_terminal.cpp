@@ -14,6 +14,8 @@
 #include <string_view>
 #include <variant>
 
+#include "base/deadline.h"
+
 // What goes to the terminal, besides what ncurses sends for painting: its start-up and end
 // sequences (alternate screen), the bell, and after the end either the rows of the last
 // screen as plain text lines (a terminal with an alternate screen) or a cursor address.
@@ -152,12 +154,9 @@ void CursesTerminal::Repaint() {
 }
 
 KeyEvent CursesTerminal::Wait(milliseconds timeout) {
-  const bool forever = timeout < milliseconds::zero();
-  const auto deadline = SteadyClock::now() + (forever ? milliseconds::zero() : timeout);
+  const Deadline deadline = Deadline::FromNow(timeout);
   while (true) {
-    const auto left = std::max(
-        std::chrono::duration_cast<milliseconds>(deadline - SteadyClock::now()), milliseconds{});
-    const KeyEvent event = keys_.Wait(forever ? kForever : left);
+    const KeyEvent event = keys_.Wait(deadline.Left(SteadyNow()));
     const Key* key = std::get_if<Key>(&event);
     if (key == nullptr) return event;
     if (*key == kSuspendKey) {

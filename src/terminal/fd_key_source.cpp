@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/deadline.h"
 #include "base/wait_slice.h"
 
 namespace rollbook {
@@ -21,29 +22,24 @@ milliseconds FdKeySource::Quiet() const {
 }
 
 KeyEvent FdKeySource::Wait(milliseconds timeout) {
-  const bool forever = timeout < milliseconds::zero();
-  const auto deadline = Clock::now() + (forever ? milliseconds::zero() : timeout);
+  const Deadline deadline = Deadline::FromNow(timeout);
   while (true) {
     if (auto event = signals_.TakeEvent()) return *event;
     if (resized_ && signals_.TakeResize()) resized_();
     if (const auto key = decoder_.Next(closed_ ? KeyDecoder::kEscapeTimeout : Quiet())) {
       return *key;
     }
-    if (closed_) {
-      const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-      return signals_.InputEnded(forever ? KeySource::kForever : std::max(left, milliseconds{}));
-    }
-    auto wait =
-        forever ? kWaitSlice : std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-    if (!forever && wait <= milliseconds::zero()) {
+    if (closed_) return signals_.InputEnded(deadline.Left(SteadyNow()));
+    if (deadline.Passed(SteadyNow())) {
       if (timeout == milliseconds::zero()) ReadSome(milliseconds::zero());
       if (const auto key = decoder_.Next(Quiet())) return *key;
       return NoKey{};
     }
+    auto wait = deadline.Slice(SteadyNow(), kWaitSlice);
     if (decoder_.waiting()) {
       wait = std::min(wait, std::max(KeyDecoder::kEscapeTimeout - Quiet(), milliseconds{1}));
     }
-    ReadSome(std::min(wait, kWaitSlice));
+    ReadSome(wait);
   }
 }
 

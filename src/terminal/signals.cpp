@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/deadline.h"
 #include "base/wait_slice.h"
 
 namespace rollbook {
@@ -113,15 +114,13 @@ std::optional<KeyEvent> SignalWatch::TakeEvent() {
 }
 
 KeyEvent SignalWatch::InputEnded(std::chrono::milliseconds timeout) {
-  using Clock = std::chrono::steady_clock;
   // A terminal that hangs up ends the input a moment before its SIGHUP arrives.
   if (timeout < std::chrono::milliseconds::zero()) timeout = kHangUpGrace;
-  const auto deadline = Clock::now() + timeout;
-  for (auto left = timeout; left > std::chrono::milliseconds::zero();
-       left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())) {
+  const Deadline deadline = Deadline::FromNow(timeout);
+  while (!deadline.Passed(SteadyNow())) {
     if (auto event = TakeEvent()) return *event;
     // A signal cuts the sleep short; the slice bounds a signal that came just before it.
-    poll(nullptr, 0, static_cast<int>(std::min(left, kWaitSlice).count()));
+    poll(nullptr, 0, static_cast<int>(deadline.Slice(SteadyNow(), kWaitSlice).count()));
   }
   if (auto event = TakeEvent()) return *event;
   return InputClosed{};

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include "console/display.h"
 #include "console/key_source.h"
 #include "console/screen.h"
@@ -14,9 +12,6 @@ namespace rollbook {
 class TerminalSession {
  public:
   virtual ~TerminalSession() = default;
-
-  // Takes over standard input and output.
-  static std::unique_ptr<TerminalSession> Start();
 
   virtual Display& display() = 0;
   virtual KeySource& keys() = 0;

@@ -16,8 +16,8 @@ namespace rollbook {
 namespace {
 
 // Records read from the file in one go: about 400 KB, few enough reads that the system calls
-// cost little, and a buffer that still fits the processor's second-level cache, from which
-// each record is copied out.
+// cost little, and a buffer that still fits the processor's second-level cache, where each
+// record is handed out in place.
 constexpr std::size_t kRecordsPerRead = 1000;
 
 [[noreturn]] void Fail(std::string message,

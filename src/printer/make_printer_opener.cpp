@@ -1,4 +1,4 @@
-#include "printer/printer_destination.h"
+#include "printer/make_printer_opener.h"
 
 #include <errno.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/failure.h"
-#include "printer/device_printer.h"
+#include "printer/character_device_printer.h"
 #include "printer/file_printer.h"
 #include "printer/pipe_printer.h"
 #include "printer/spooler_printer.h"
@@ -25,9 +25,9 @@ bool IsDevicePath(std::string_view path) { return path.starts_with(kDeviceFolder
 
 // Looks for a signal that ends the program before every printer line, whatever the printer,
 // so that a long record pass ends within a line of it.
-class SignalWatchedPrinter : public PrinterDevice {
+class SignalWatchedPrinter : public PrinterConnection {
  public:
-  SignalWatchedPrinter(std::unique_ptr<PrinterDevice> printer, TerminationCheck termination)
+  SignalWatchedPrinter(std::unique_ptr<PrinterConnection> printer, TerminationCheck termination)
       : printer_(std::move(printer)), termination_(termination) {}
 
   void Write(std::string_view bytes) override {
@@ -40,7 +40,7 @@ class SignalWatchedPrinter : public PrinterDevice {
   void EndRun() override { printer_->EndRun(); }
 
  private:
-  std::unique_ptr<PrinterDevice> printer_;
+  std::unique_ptr<PrinterConnection> printer_;
   TerminationCheck termination_;
 };
 
@@ -50,7 +50,7 @@ class PathOpener : public PrinterOpener {
   PathOpener(std::string path, PrinterOptions options)
       : path_(std::move(path)), options_(options) {}
 
-  std::unique_ptr<PrinterDevice> Open() override {
+  std::unique_ptr<PrinterConnection> Open() override {
     struct stat info {};
     if (::stat(path_.c_str(), &info) != 0) {
       // A file that does not exist yet is created (a missing folder fails there), but not a
@@ -58,7 +58,7 @@ class PathOpener : public PrinterOpener {
       if (errno == ENOENT && !IsDevicePath(path_)) return FilePrinter::Open(path_, options_);
       throw Failure("Device unavailable");
     }
-    if (S_ISCHR(info.st_mode)) return DevicePrinter::Open(path_, options_);
+    if (S_ISCHR(info.st_mode)) return CharacterDevicePrinter::Open(path_, options_);
     if (S_ISFIFO(info.st_mode)) return PipePrinter::Open(path_, options_);
     if (S_ISREG(info.st_mode)) return FilePrinter::Open(path_, options_);
     throw Failure("Device unavailable");
@@ -75,7 +75,7 @@ class SpoolerOpener : public PrinterOpener {
   SpoolerOpener(std::string queue, SpoolerFormat format, PrinterOptions options)
       : queue_(std::move(queue)), format_(format), options_(std::move(options)) {}
 
-  std::unique_ptr<PrinterDevice> Open() override {
+  std::unique_ptr<PrinterConnection> Open() override {
     if (queue_.empty()) return std::make_unique<SpoolerPrinter>(std::nullopt, format_, options_);
     if (!IsQueueName(queue_)) throw Failure("Device unavailable");
     return std::make_unique<SpoolerPrinter>(queue_, format_, options_);
@@ -93,7 +93,7 @@ class WatchingOpener : public PrinterOpener {
   WatchingOpener(std::unique_ptr<PrinterOpener> opener, TerminationCheck termination)
       : opener_(std::move(opener)), termination_(termination) {}
 
-  std::unique_ptr<PrinterDevice> Open() override {
+  std::unique_ptr<PrinterConnection> Open() override {
     auto printer = opener_->Open();
     if (termination_ == nullptr) return printer;
     return std::make_unique<SignalWatchedPrinter>(std::move(printer), termination_);
@@ -106,8 +106,8 @@ class WatchingOpener : public PrinterOpener {
 
 }  // namespace
 
-std::unique_ptr<PrinterOpener> PrinterDestination(const std::string& setting,
-                                                  PrinterOptions options) {
+std::unique_ptr<PrinterOpener> MakePrinterOpener(const std::string& setting,
+                                                 PrinterOptions options) {
   if (setting.starts_with(kSpoolerPrefix)) {
     return std::make_unique<WatchingOpener>(
         std::make_unique<SpoolerOpener>(setting.substr(kSpoolerPrefix.size()), SpoolerFormat::kText,

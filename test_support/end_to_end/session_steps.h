@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "test_support/end_to_end/vterm_harness.h"
 #include "test_support/golden_screen.h"
-#include "vterm_harness.h"
 
 // The steps and checks every end-to-end test of the program shares.
 

@@ -1,4 +1,4 @@
-#include "operator_steps.h"
+#include "test_support/end_to_end/operator_steps.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>

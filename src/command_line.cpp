@@ -1,4 +1,4 @@
-#include "screens/command_line.h"
+#include "command_line.h"
 
 #include <algorithm>
 

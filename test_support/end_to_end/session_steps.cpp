@@ -1,4 +1,4 @@
-#include "session_steps.h"
+#include "test_support/end_to_end/session_steps.h"
 
 #include <termios.h>
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "session_steps.h"
-#include "vterm_harness.h"
+#include "test_support/end_to_end/session_steps.h"
+#include "test_support/end_to_end/vterm_harness.h"
 
 namespace rollbook::test_support {
 

@@ -1,4 +1,4 @@
-#include "reliability_support.h"
+#include "test_support/end_to_end/reliability_support.h"
 
 #include <dirent.h>
 #include <errno.h>

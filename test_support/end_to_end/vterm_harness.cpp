@@ -1,14 +1,12 @@
-#include "vterm_harness.h"
+#include "test_support/end_to_end/vterm_harness.h"
 
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utmp.h>
 #include <vterm.h>
 
 #include <cstdlib>
@@ -29,7 +27,7 @@ constexpr const char* kLocale = "C.UTF-8";
 
 // Replies of the emulator (cursor reports, device attributes) go back to the program.
 void WriteToProgram(const char* bytes, size_t length, void* user) {
-  const int master = *static_cast<int*>(user);
+  const int master = static_cast<const PseudoTerminal*>(user)->master();
   while (length > 0) {
     const ssize_t written = write(master, bytes, length);
     if (written <= 0) return;
@@ -66,23 +64,18 @@ const VTermScreenCallbacks kScreenCallbacks = {
 }  // namespace
 
 VtermSession::VtermSession(int rows, int columns, std::optional<std::string> user_file,
-                           std::string term, Environment environment, Launch launch) {
+                           std::string term, Environment environment, Launch launch)
+    : terminal_(rows, columns) {
   if (user_file) {
     std::ofstream(directory_ / "USERS.DAT", std::ios::binary) << *user_file;
   }
   if (launch.prepare) launch.prepare(directory_);
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-    throw std::runtime_error("openpty failed");
-  }
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  tcgetattr(slave_, &initial_modes_);
+  if (!terminal_.ready()) throw std::runtime_error("no pseudo-terminal could be opened");
+  tcgetattr(terminal_.slave(), &initial_modes_);
 
   vterm_ = vterm_new(rows, columns);
   vterm_set_utf8(vterm_, 1);
-  vterm_output_set_callback(vterm_, WriteToProgram, &master_);
+  vterm_output_set_callback(vterm_, WriteToProgram, &terminal_);
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
@@ -97,8 +90,7 @@ void VtermSession::Start(const std::string& program, const std::string& term,
   child_ = fork();
   if (child_ < 0) throw std::runtime_error("fork failed");
   if (child_ == 0) {
-    close(master_);
-    login_tty(slave_);
+    terminal_.BecomeTerminalOfThisProcess();
     if (launch.user) {
       if (setgroups(0, nullptr) != 0 || setgid(launch.user->second) != 0 ||
           setuid(launch.user->first) != 0) {
@@ -131,15 +123,13 @@ VtermSession::~VtermSession() {
     WaitForExit(milliseconds(2000));
   }
   vterm_free(vterm_);
-  close(master_);
-  close(slave_);
 }
 
 bool VtermSession::Pump(milliseconds timeout) {
-  pollfd fd{master_, POLLIN, 0};
+  pollfd fd{terminal_.master(), POLLIN, 0};
   if (poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return false;
   char bytes[4096];
-  const ssize_t count = read(master_, bytes, sizeof bytes);
+  const ssize_t count = read(terminal_.master(), bytes, sizeof bytes);
   if (count <= 0) return false;
   bytes_received_ += static_cast<std::size_t>(count);
   vterm_input_write(vterm_, bytes, static_cast<size_t>(count));
@@ -217,24 +207,21 @@ std::pair<int, int> VtermSession::Cursor() const {
 }
 
 void VtermSession::SendKeys(std::string_view bytes) {
-  WriteToProgram(bytes.data(), bytes.size(), &master_);
+  WriteToProgram(bytes.data(), bytes.size(), &terminal_);
 }
 
 void VtermSession::Signal(int signal) {
   if (child_ > 0 && !exit_) kill(child_, signal);
 }
 
-void VtermSession::HangUp() {
-  close(master_);
-  master_ = -1;
-}
+void VtermSession::HangUp() { terminal_.CloseMaster(); }
 
 void VtermSession::Resize(int rows, int columns) {
   vterm_set_size(vterm_, rows, columns);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
-  ioctl(master_, TIOCSWINSZ, &size);
+  ioctl(terminal_.master(), TIOCSWINSZ, &size);
 }
 
 std::optional<ProgramExit> VtermSession::WaitForExit(milliseconds timeout) {
@@ -256,7 +243,7 @@ std::optional<ProgramExit> VtermSession::WaitForExit(milliseconds timeout) {
 
 termios VtermSession::Modes() const {
   termios modes{};
-  tcgetattr(slave_, &modes);
+  tcgetattr(terminal_.slave(), &modes);
   return modes;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "test_support/golden_screen.h"
+#include "test_support/pseudo_terminal.h"
 #include "test_support/temp_folder.h"
 
 struct VTerm;
@@ -107,8 +108,7 @@ class VtermSession {
 
   TempFolder folder_;
   const std::filesystem::path& directory_ = folder_.path();
-  int master_ = -1;
-  int slave_ = -1;
+  PseudoTerminal terminal_;
   pid_t child_ = -1;
   std::optional<ProgramExit> exit_;
   termios initial_modes_{};

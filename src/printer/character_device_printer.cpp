@@ -1,4 +1,4 @@
-#include "printer/device_printer.h"
+#include "printer/character_device_printer.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -13,8 +13,8 @@
 
 namespace rollbook {
 
-std::unique_ptr<DevicePrinter> DevicePrinter::Open(const std::string& path,
-                                                   PrinterOptions options) {
+std::unique_ptr<CharacterDevicePrinter> CharacterDevicePrinter::Open(const std::string& path,
+                                                                     PrinterOptions options) {
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!fd.valid()) throw Failure("Device unavailable");
   struct stat info {};
@@ -22,21 +22,22 @@ std::unique_ptr<DevicePrinter> DevicePrinter::Open(const std::string& path,
     throw Failure("Device unavailable");
   }
   RefuseOwnFiles(fd.get(), options);
-  return std::unique_ptr<DevicePrinter>(new DevicePrinter(std::move(fd), options));
+  return std::unique_ptr<CharacterDevicePrinter>(
+      new CharacterDevicePrinter(std::move(fd), options));
 }
 
-DevicePrinter::~DevicePrinter() {
+CharacterDevicePrinter::~CharacterDevicePrinter() {
   if (last_write_ok_) Drain();
 }
 
 // The USB printer driver drops what it has not sent yet when a non-blocking descriptor is
 // closed; it reports writable once the last write has gone out.
-void DevicePrinter::Drain() const {
+void CharacterDevicePrinter::Drain() const {
   pollfd watch{fd_.get(), POLLOUT, 0};
   ::poll(&watch, 1, static_cast<int>(options_.no_progress_timeout.count()));
 }
 
-void DevicePrinter::Write(std::string_view bytes) {
+void CharacterDevicePrinter::Write(std::string_view bytes) {
   const WriteResult result =
       WriteAll(fd_.get(), bytes, options_.no_progress_timeout, options_.termination);
   last_write_ok_ = result.ok();
@@ -46,7 +47,7 @@ void DevicePrinter::Write(std::string_view bytes) {
   if (!result.ok()) throw Failure(std::string(FailureMessage(result)));
 }
 
-std::string_view DevicePrinter::FailureMessage(const WriteResult& result) const {
+std::string_view CharacterDevicePrinter::FailureMessage(const WriteResult& result) const {
   if (const auto status = ReadLpStatus(fd_.get())) {
     if (const auto message = LpStatusMessage(*status)) return *message;
   }

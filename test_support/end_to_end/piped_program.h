@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "test_support/end_to_end/vterm_harness.h"
 #include "test_support/temp_folder.h"
-#include "vterm_harness.h"
 
 namespace rollbook::test_support {
 

@@ -6,7 +6,7 @@
 
 #include "base/unique_fd.h"
 #include "console/printer_channel.h"
-#include "printer/printer_destination.h"
+#include "printer/printer_options.h"
 #include "printer/write_all.h"
 
 namespace rollbook {
@@ -14,17 +14,19 @@ namespace rollbook {
 // A printer driven through its character device (a USB or parallel port printer). Writes never
 // block: a printer that takes nothing for the no-progress timeout is not ready. Failures are
 // explained by the printer's status where the driver reports one.
-class DevicePrinter : public PrinterDevice {
+class CharacterDevicePrinter : public PrinterConnection {
  public:
   // Throws Failure "Device unavailable" when the device cannot be opened (missing, unplugged,
   // in use by another program) or is no character device.
-  static std::unique_ptr<DevicePrinter> Open(const std::string& path, PrinterOptions options);
-  ~DevicePrinter() override;
+  static std::unique_ptr<CharacterDevicePrinter> Open(const std::string& path,
+                                                      PrinterOptions options);
+  ~CharacterDevicePrinter() override;
 
   void Write(std::string_view bytes) override;
 
  private:
-  DevicePrinter(UniqueFd fd, PrinterOptions options) : fd_(std::move(fd)), options_(options) {}
+  CharacterDevicePrinter(UniqueFd fd, PrinterOptions options)
+      : fd_(std::move(fd)), options_(options) {}
 
   std::string_view FailureMessage(const WriteResult& result) const;
   void Drain() const;

@@ -1,4 +1,4 @@
-#include "piped_program.h"
+#include "test_support/end_to_end/piped_program.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "screen_parts/hit_any_key.h"
+#include "console/hit_any_key.h"
 
 namespace rollbook {
 

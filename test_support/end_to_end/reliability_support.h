@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "session_steps.h"
-#include "vterm_harness.h"
+#include "test_support/end_to_end/session_steps.h"
+#include "test_support/end_to_end/vterm_harness.h"
 
 // What the tests of failures, signals and heavy typing check after every end of the program.
 

@@ -1,3 +1,5 @@
+#include "terminal/start_terminal_session.h"
+
 #include <unistd.h>
 
 #include <clocale>
@@ -6,13 +8,10 @@
 
 #include "terminal/curses_terminal.h"
 #include "terminal/plain_terminal.h"
-#include "terminal/terminal_session.h"
 
 namespace rollbook {
 
-// Full screen when both standard input and output are the terminal; plain text otherwise,
-// and also when the terminal's type is one ncurses does not know.
-std::unique_ptr<TerminalSession> TerminalSession::Start() {
+std::unique_ptr<TerminalSession> StartTerminalSession() {
   std::setlocale(LC_ALL, "");
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   if (interactive) {

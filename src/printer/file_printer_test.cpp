@@ -1,0 +1,74 @@
+#include "printer/file_printer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "printer/make_printer_opener.h"
+#include "test_support/printer_files.h"
+
+namespace rollbook {
+namespace {
+
+using test_support::FileText;
+using test_support::TempFolder;
+using test_support::WriteFileText;
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+TEST(FilePrinterTest, AppendsTheExactBytes) {
+  TempFolder dir;
+  const std::string existing = dir / "existing.txt";
+  WriteFileText(existing, "kept\r\n");
+  const std::string bytes("A\0\x1b\xb3\r\n", 6);
+
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"existing file keeps its bytes", existing, "kept\r\n" + bytes + bytes},
+      {"new path is created", dir / "new.txt", bytes + bytes},
+  };
+  for (const Case& c : cases) {
+    auto device = MakePrinterOpener(c.path)->Open();
+    device->Write(bytes);
+    // Each write is in the file when it returns.
+    EXPECT_EQ(FileText(c.path), c.expected.substr(0, c.expected.size() - bytes.size())) << c.name;
+    device->Write(bytes);
+    EXPECT_EQ(FileText(c.path), c.expected) << c.name;
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "new.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u & ~CurrentUmask());
+}
+
+TEST(FilePrinterTest, EachRunOpensTheFileAgain) {
+  TempFolder dir;
+  const std::string path = dir / "printer.txt";
+  const std::string collected = dir / "collected.txt";
+  auto device = MakePrinterOpener(path)->Open();
+  device->Write("first\r\n");
+  device->EndRun();
+  std::filesystem::rename(path, collected);
+  device->Write("second\r\n");
+  device->EndRun();
+  EXPECT_EQ(FileText(collected), "first\r\n");
+  EXPECT_EQ(FileText(path), "second\r\n") << "the second run went into the file moved away";
+  std::filesystem::remove(path);
+  device->Write("third\r\n");
+  EXPECT_EQ(FileText(path), "third\r\n");
+}
+
+// The user file seen through every kind of name for it; the printer opens but never writes.
+
+}  // namespace
+}  // namespace rollbook

@@ -1,0 +1,70 @@
+#include "printer/make_printer_opener.h"
+
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "test_support/printer_files.h"
+
+namespace rollbook {
+namespace {
+
+using test_support::FailureOf;
+using test_support::FileText;
+using test_support::PrintThrough;
+using test_support::TempFolder;
+
+TEST(MakePrinterOpenerTest, EmptySettingWritesTheDefaultFileInTheCurrentFolder) {
+  TempFolder dir;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  PrintThrough("", "default\r\n");
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(FileText(dir.path() / kDefaultPrinterFile), "default\r\n");
+}
+
+std::optional<int> NoSignal() { return std::nullopt; }
+std::optional<int> TerminateSignal() { return SIGTERM; }
+
+TEST(MakePrinterOpenerTest, NoLineIsSentOnceATerminatingSignalCame) {
+  TempFolder dir;
+  const std::string path = dir / "printer.txt";
+  PrinterOptions options;
+  options.termination = NoSignal;
+  MakePrinterOpener(path, options)->Open()->Write("sent\r\n");
+  options.termination = TerminateSignal;
+  auto device = MakePrinterOpener(path, options)->Open();
+  try {
+    device->Write("not sent\r\n");
+    ADD_FAILURE() << "the line was written";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.ExitStatus(), 128 + SIGTERM);
+  }
+  EXPECT_EQ(FileText(path), "sent\r\n");
+}
+
+TEST(MakePrinterOpenerTest, WhatCannotBeOpenedIsUnavailable) {
+  TempFolder dir;
+  struct Case {
+    const char* name;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"missing folder", dir / "missing/printer.txt"},
+      {"a folder", dir.path()},
+      {"a printer port that is not installed", "/dev/no-such-lp"},
+  };
+  for (const Case& c : cases) {
+    const auto opener = MakePrinterOpener(c.path);
+    EXPECT_EQ(FailureOf([&] { opener->Open(); }), "Device unavailable") << c.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  EXPECT_FALSE(std::filesystem::exists("/dev/no-such-lp"));
+}
+
+}  // namespace
+}  // namespace rollbook
