@@ -90,7 +90,7 @@ build() {
 prepare_sample() {
   mkdir -p "$SAMPLE_DIR"
   # The sample is the script's own, in build/: it is renewed on every run.
-  "$ROOT/build/default/tools/make_sample_users" --replace "$SAMPLE_MEMBERS" "$SAMPLE_DIR/USERS.DAT"
+  "$ROOT/build/default/tools/rollbook-sample-users" --replace "$SAMPLE_MEMBERS" "$SAMPLE_DIR/USERS.DAT"
 }
 
 setup() {
@@ -142,7 +142,7 @@ peak_memory() {
   local wanted=$((records * 414))
   if [[ ! -f "$dir/USERS.DAT" || "$(stat -c %s "$dir/USERS.DAT")" != "$wanted" ]]; then
     mkdir -p "$dir"
-    "$ROOT/build/default/tools/make_sample_users" --replace "$records" "$dir/USERS.DAT" >/dev/null
+    "$ROOT/build/default/tools/rollbook-sample-users" --replace "$records" "$dir/USERS.DAT" >/dev/null
   fi
   rm -f "$dir/PRINTER.TXT"
   (
