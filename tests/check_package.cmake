@@ -62,8 +62,10 @@ if(NOT HARDENING_CHECK OR NOT DPKG_DEB)
 endif()
 file(GLOB package ${out}/rollbook_*.deb)
 execute_process(COMMAND ${DPKG_DEB} -x ${package} ${out}/installed COMMAND_ERROR_IS_FATAL ANY)
+# PIE, stack protector, fortify, read-only relocations and immediate binding; control-flow
+# protection is not among the flags of Debian 12's dpkg-buildflags.
 foreach(program IN ITEMS rollbook rollbook-sample-users)
-  execute_process(COMMAND ${HARDENING_CHECK} ${out}/installed/usr/bin/${program}
+  execute_process(COMMAND ${HARDENING_CHECK} --nocfprotection ${out}/installed/usr/bin/${program}
                   RESULT_VARIABLE hardened OUTPUT_VARIABLE said ERROR_VARIABLE said)
   if(NOT hardened EQUAL 0)
     message(FATAL_ERROR "hardening-check finds ${program} not fully hardened:\n${said}")
