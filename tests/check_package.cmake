@@ -4,18 +4,21 @@ cmake_minimum_required(VERSION 3.25)
 # the .changes, and hardening-check, where installed, finds the program fully hardened.
 # Run with -DSOURCE_DIR=<the source folder> -DBINARY_DIR=<the build folder>; prints "SKIPPED:"
 # with the reason when the packaging tools or the build dependencies are missing.
-find_program(DPKG_BUILDPACKAGE dpkg-buildpackage)
-find_program(DPKG_CHECKBUILDDEPS dpkg-checkbuilddeps)
-find_program(DH dh)
-find_program(LINTIAN lintian)
-find_program(DPKG_DEB dpkg-deb)
-find_program(HARDENING_CHECK hardening-check)
-foreach(tool IN ITEMS DPKG_BUILDPACKAGE DPKG_CHECKBUILDDEPS DH LINTIAN)
-  if(NOT ${tool})
-    message("SKIPPED: ${tool} is not installed (sudo apt-get install dpkg-dev debhelper lintian)")
+
+# Finds `program`; without it the check ends here as skipped, naming the package to install.
+macro(require_program variable program package)
+  find_program(${variable} ${program})
+  if(NOT ${variable})
+    message("SKIPPED: ${program} is not installed (sudo apt-get install ${package})")
     return()
   endif()
-endforeach()
+endmacro()
+require_program(DPKG_BUILDPACKAGE dpkg-buildpackage dpkg-dev)
+require_program(DPKG_CHECKBUILDDEPS dpkg-checkbuilddeps dpkg-dev)
+require_program(DPKG_DEB dpkg-deb dpkg)
+require_program(DH dh debhelper)
+require_program(LINTIAN lintian lintian)
+find_program(HARDENING_CHECK hardening-check)
 
 # The package is built without its tests, which are the suite this check belongs to.
 set(build_options DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck)
@@ -56,7 +59,7 @@ if(NOT checked EQUAL 0 OR said MATCHES "(^|\n)[EW]: ")
 endif()
 message("${changes}: lintian finds no errors and no warnings\n${said}")
 
-if(NOT HARDENING_CHECK OR NOT DPKG_DEB)
+if(NOT HARDENING_CHECK)
   message("hardening-check is not installed (sudo apt-get install devscripts): not checked")
   return()
 endif()
