@@ -25,9 +25,10 @@ readonly FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # read the pages back, for the test that prints through a private scheduler: installed when
 # running as root; without them that test skips.
 readonly SPOOLER_PACKAGES=(cups-daemon cups-client cups cups-filters fonts-dejavu-core poppler-utils)
-# The checks of the Debian package and of the manual page, and what the package build uses to
-# find its dependencies: installed when running as root; without them those tests skip.
-readonly PACKAGING_PACKAGES=(lintian mandoc dpkg-dev file)
+# The Debian package build (dpkg-buildpackage, dh) and its checks (lintian, hardening-check from
+# devscripts, the manual pages with mandoc): installed when running as root; without them those
+# tests skip.
+readonly PACKAGING_PACKAGES=(dpkg-dev debhelper lintian devscripts file mandoc)
 # GNU time, for the peak memory of the benchmark: installed when running as root.
 readonly BENCH_PACKAGES=(time)
 readonly BENCH_DIR="$ROOT/build/bench-data"
@@ -90,7 +91,7 @@ build() {
 prepare_sample() {
   mkdir -p "$SAMPLE_DIR"
   # The sample is the script's own, in build/: it is renewed on every run.
-  "$ROOT/build/default/tools/make_sample_users" --replace "$SAMPLE_MEMBERS" "$SAMPLE_DIR/USERS.DAT"
+  "$ROOT/build/default/tools/rollbook-sample-users" --replace "$SAMPLE_MEMBERS" "$SAMPLE_DIR/USERS.DAT"
 }
 
 setup() {
@@ -142,7 +143,7 @@ peak_memory() {
   local wanted=$((records * 414))
   if [[ ! -f "$dir/USERS.DAT" || "$(stat -c %s "$dir/USERS.DAT")" != "$wanted" ]]; then
     mkdir -p "$dir"
-    "$ROOT/build/default/tools/make_sample_users" --replace "$records" "$dir/USERS.DAT" >/dev/null
+    "$ROOT/build/default/tools/rollbook-sample-users" --replace "$records" "$dir/USERS.DAT" >/dev/null
   fi
   rm -f "$dir/PRINTER.TXT"
   (

@@ -14,7 +14,7 @@ constexpr int kDefaultCount = 60;
 constexpr int kMaxCount = 1000000;
 
 constexpr const char* kUsage =
-    "Usage: make_sample_users [--replace] [COUNT [PATH]]\n"
+    "Usage: rollbook-sample-users [--replace] [COUNT [PATH]]\n"
     "\n"
     "Writes a user file of COUNT made-up members (default 60, at most 1000000) to\n"
     "PATH (default ./USERS.DAT), the same bytes on every run. A file already at PATH\n"
@@ -33,7 +33,7 @@ bool ParseCount(std::string_view text, int& count) {
 }
 
 int WrongArguments(const char* why) {
-  std::fprintf(stderr, "make_sample_users: %s\nTry 'make_sample_users --help'.\n", why);
+  std::fprintf(stderr, "rollbook-sample-users: %s\nTry 'rollbook-sample-users --help'.\n", why);
   return 2;
 }
 
@@ -66,11 +66,11 @@ int main(int argc, char** argv) {
     rollbook::WriteSampleUserFile(path, count, existing);
   } catch (const rollbook::SampleFileExists&) {
     std::fprintf(stderr,
-                 "make_sample_users: %s exists and is left as it is (--replace replaces it)\n",
+                 "rollbook-sample-users: %s exists and is left as it is (--replace replaces it)\n",
                  path.c_str());
     return 1;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "make_sample_users: %s\n", error.what());
+    std::fprintf(stderr, "rollbook-sample-users: %s\n", error.what());
     return 1;
   }
   std::printf("%s: %d members\n", path.c_str(), count);

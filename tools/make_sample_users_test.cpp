@@ -74,7 +74,7 @@ TEST(MakeSampleUsersTest, AnExistingFileIsKeptUnlessReplaceIsGiven) {
     } else {
       EXPECT_EQ(Contents(folder.path() / c.target), real_file);
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, std::string("make_sample_users: ") + c.target +
+      EXPECT_EQ(run.err, std::string("rollbook-sample-users: ") + c.target +
                              " exists and is left as it is (--replace replaces it)\n");
     }
   }
@@ -92,13 +92,13 @@ TEST(MakeSampleUsersTest, HelpAndWrongArguments) {
   const test_support::TempFolder folder;
   const ToolRun help = RunTool(folder.path(), "--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: make_sample_users [--replace] [COUNT [PATH]]\n"))
+  EXPECT_TRUE(help.out.starts_with("Usage: rollbook-sample-users [--replace] [COUNT [PATH]]\n"))
       << help.out;
   for (const char* wrong : {"--force", "many", "1 2 3", "-5"}) {
     SCOPED_TRACE(wrong);
     const ToolRun run = RunTool(folder.path(), wrong);
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(run.err.ends_with("Try 'make_sample_users --help'.\n")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("Try 'rollbook-sample-users --help'.\n")) << run.err;
   }
   EXPECT_FALSE(fs::exists(folder.path() / "USERS.DAT")) << "a wrong argument wrote a file";
 }
