@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace rollbook {
 
@@ -23,6 +24,18 @@ std::uint16_t HashFileName(std::string_view path) {
 
 Location Location::Of(std::source_location where) {
   return Location{HashFileName(where.file_name()), static_cast<std::uint16_t>(where.line())};
+}
+
+Failure::Failure(std::string message, SystemError error, std::source_location where)
+    : message_(std::move(message)),
+      reason_(std::strerror(error.number)),
+      location_(Location::Of(where)) {}
+
+std::string Failure::StandardErrorText() const {
+  std::string line = "rollbook: ";
+  if (!subject_.empty()) line += subject_ + ": ";
+  line += reason_.empty() ? message_ : reason_;
+  return line + "\n" + detail_;
 }
 
 int ProgramEnd::ExitStatus() const {
