@@ -267,6 +267,12 @@ TEST(CommandsEndToEndTest, AFailureEndsWithOneAndALineThatSaysWhatAndWhy) {
        {"report", "complete", "--printer", "USERS.DAT"},
        {},
        "rollbook: printer USERS.DAT: Device unavailable"},
+      {"a spooler without its lp command",
+       members,
+       {"report", "complete", "--printer", "lp:office"},
+       {{"PATH", "/nonexistent"}},
+       "rollbook: printer lp:office: no lp command in /nonexistent (the Debian package "
+       "cups-client has it)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -34,8 +34,19 @@ Failure::Failure(std::string message, SystemError error, std::source_location wh
 std::string Failure::StandardErrorText() const {
   std::string line = "rollbook: ";
   if (!subject_.empty()) line += subject_ + ": ";
-  line += reason_.empty() ? message_ : reason_;
-  return line + "\n" + detail_;
+  // The system's own words stand in for the stop message: its reason, or else the first line
+  // of what it said.
+  std::string_view rest = detail_;
+  if (!reason_.empty()) {
+    line += reason_;
+  } else if (!rest.empty()) {
+    const auto end = rest.find('\n');
+    line += rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  } else {
+    line += message_;
+  }
+  return line + "\n" + std::string(rest);
 }
 
 int ProgramEnd::ExitStatus() const {

@@ -47,8 +47,8 @@ class Failure {
   void set_subject(std::string subject) { subject_ = std::move(subject); }
   // The system's reason, such as "No such file or directory"; empty when it gave none.
   const std::string& reason() const { return reason_; }
-  // The one line for standard error: "rollbook: SUBJECT: REASON", the stop message standing in
-  // for a reason the system did not give; then the detail.
+  // The one line for standard error, "rollbook: SUBJECT: REASON": the system's reason, or else
+  // the first line of the detail, or else the stop message; then the rest of the detail.
   std::string StandardErrorText() const;
 
  private:

@@ -23,9 +23,11 @@ TEST(FailureTest, TheLineForStandardErrorSaysWhatFailedAndWhy) {
       {Failure("Path not found", SystemError{ENOTDIR}), "USERS.DAT",
        "rollbook: USERS.DAT: Not a directory\n"},
       {Failure("Illegal function call"), "", "rollbook: Illegal function call\n"},
-      // What the system said at length follows the line.
+      // What the system said is the reason: its first line on the line, the others after it.
       {Failure("Device unavailable", "lp: no such queue\n"), "printer lp:x",
-       "rollbook: printer lp:x: Device unavailable\nlp: no such queue\n"},
+       "rollbook: printer lp:x: lp: no such queue\n"},
+      {Failure("Device unavailable", "lp: one\nlp: two\n"), "printer lp:",
+       "rollbook: printer lp:: lp: one\nlp: two\n"},
   };
   for (Case c : cases) {
     c.failure.set_subject(c.subject);

@@ -126,6 +126,14 @@ TEST(RunCommandTest, AMissingUserFileIsAFailureAndIsNotCreated) {
   }
 }
 
+TEST(RunCommandTest, AnEmptyUserFilePrintsTheHeaderAlone) {
+  const TempUserFile file("");
+  EXPECT_EQ(CommandBytes(Parsed({"report", "logons", "--minimum", "0"}), file.path()),
+            test_support::ExpectedHeader("SysOp Report by Minimum Number of Logons  0 ",
+                                         "Reporting Last Name, First Name, City, State, Times On"));
+  EXPECT_EQ(CommandBytes(Parsed({"labels", "--from", "-32768", "--to", "32767"}), file.path()), "");
+}
+
 TEST(RunCommandTest, APrinterFailureEndsWithOneAndKeepsWhatWasPrinted) {
   const TempUserFile file(test_support::MakeFixture().FileBytes());
   test_support::FakeClock clock;
