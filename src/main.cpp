@@ -2,10 +2,13 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "command_line.h"
+#include "commands/run_command.h"
 #include "console/clock.h"
 #include "console/console.h"
 #include "printer/make_printer_opener.h"
@@ -42,15 +45,30 @@ int RunOnTerminal(rollbook::TerminalSession& terminal, rollbook::PrinterOpener& 
   return CheckOutput(status);
 }
 
-int Run() {
-  const char* printer_setting = std::getenv("ROLLBOOK_PRINTER");
+std::unique_ptr<rollbook::PrinterOpener> MakePrinter(const std::string& setting) {
   rollbook::PrinterOptions printer_options;
   // A termination signal ends the program also while the printer holds it up.
   printer_options.termination = &rollbook::SignalWatch::PendingTermination;
   if (const char* path = std::getenv("PATH")) printer_options.program_path = path;
   printer_options.user_file = rollbook::UserFileReader::kFileName;
+  return rollbook::MakePrinterOpener(setting, printer_options);
+}
+
+// A command starts no terminal session: nothing is shown, no key is read and the terminal's
+// modes stay as they are. Standard output carries the CSV alone.
+int RunCommandLine(const rollbook::Command& command, const char* printer_setting) {
   const auto printer =
-      rollbook::MakePrinterOpener(printer_setting ? printer_setting : "", printer_options);
+      MakePrinter(command.printer.value_or(printer_setting ? printer_setting : ""));
+  const rollbook::SystemClock clock;
+  const rollbook::CommandEnd end = rollbook::RunCommand(
+      command, rollbook::UserFileReader::kFileName, *printer, clock,
+      [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); });
+  std::fputs(end.error.c_str(), stderr);
+  return CheckOutput(end.status);
+}
+
+int Run(const char* printer_setting) {
+  const auto printer = MakePrinter(printer_setting ? printer_setting : "");
   std::unique_ptr<rollbook::TerminalSession> terminal;
   try {
     terminal = rollbook::StartTerminalSession();
@@ -65,10 +83,15 @@ int Run() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  if (const auto answer = rollbook::ReadCommandLine(arguments)) {
+  const char* printer_setting = std::getenv("ROLLBOOK_PRINTER");
+  const rollbook::CommandLine command_line = rollbook::ReadCommandLine(arguments, printer_setting);
+  if (const auto* answer = std::get_if<rollbook::CommandLineAnswer>(&command_line)) {
     std::fputs(answer->to_standard_output.c_str(), stdout);
     std::fputs(answer->to_standard_error.c_str(), stderr);
     return CheckOutput(answer->exit_status);
   }
-  return Run();
+  if (const auto* command = std::get_if<rollbook::Command>(&command_line)) {
+    return RunCommandLine(*command, printer_setting);
+  }
+  return Run(printer_setting);
 }

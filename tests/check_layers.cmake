@@ -13,6 +13,7 @@ set(uses_screen_header screen_header console base)
 set(uses_reports reports screen_header userfile console base)
 set(uses_labels labels screen_header userfile console base)
 set(uses_screens screens reports labels screen_header userfile console base)
+set(uses_commands commands reports labels screen_header userfile console base)
 
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*)
 set(wrong "")

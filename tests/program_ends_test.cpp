@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "test_support/end_to_end/piped_program.h"
+#include "test_support/end_to_end/plain_run.h"
 #include "test_support/end_to_end/reliability_support.h"
 #include "test_support/fake_console.h"
 #include "test_support/printer_files.h"
@@ -36,58 +37,6 @@ using namespace test_support;  // NOLINT: the harness and its checks
 constexpr std::string_view kStartLine = "Valid 'USERS.DAT' file found...";
 
 std::string ThreeMembers() { return NumberedMembers(3); }
-
-// The program run to its end with `arguments` in `folder`, standard input a terminal of the
-// test's own (so that its modes can be compared), standard output and error into files
-// elsewhere (or standard output into `output_path` when given).
-struct PlainRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-  bool modes_unchanged = false;
-};
-
-PlainRun RunToEnd(const fs::path& folder, const std::vector<std::string>& arguments,
-                  const char* output_path = nullptr) {
-  const TempFolder scratch;
-  const std::string out_path = output_path ? output_path : scratch / "out";
-  const std::string err_path = scratch / "err";
-  PlainRun run;
-  const PseudoTerminal terminal;
-  if (!terminal.ready()) return run;
-  const int slave = terminal.slave();
-  termios before{};
-  ::tcgetattr(slave, &before);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(slave, STDIN_FILENO);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv{const_cast<char*>(ROLLBOOK_PROGRAM)};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(ROLLBOOK_PROGRAM, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  termios after{};
-  ::tcgetattr(slave, &after);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (!output_path) run.out = FileText(out_path);
-  run.err = FileText(err_path);
-  run.modes_unchanged = before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
-                        before.c_lflag == after.c_lflag && before.c_cflag == after.c_cflag;
-  return run;
-}
-
-bool IsEmpty(const fs::path& folder) {
-  return fs::directory_iterator(folder) == fs::directory_iterator();
-}
 
 TEST(ProgramEndsTest, HelpVersionAndAWrongArgumentTouchNothing) {
   struct Case {
@@ -121,10 +70,10 @@ TEST(ProgramEndsTest, OutputThatCannotBeWrittenFailsTheRun) {
   // A missing user file ends the program by itself after its message; the message goes
   // nowhere.
   const TempFolder folder;
-  const PlainRun run = RunToEnd(folder.path(), {}, "/dev/full");
+  const PlainRun run = RunToEnd(folder.path(), {}, {}, "/dev/full");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "rollbook: the screen output could not be written\n");
-  const PlainRun help = RunToEnd(folder.path(), {"--help"}, "/dev/full");
+  const PlainRun help = RunToEnd(folder.path(), {"--help"}, {}, "/dev/full");
   EXPECT_EQ(help.status, 1);
   EXPECT_EQ(help.err, "rollbook: the screen output could not be written\n");
 }

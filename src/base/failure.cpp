@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace rollbook {
 
@@ -23,6 +24,29 @@ std::uint16_t HashFileName(std::string_view path) {
 
 Location Location::Of(std::source_location where) {
   return Location{HashFileName(where.file_name()), static_cast<std::uint16_t>(where.line())};
+}
+
+Failure::Failure(std::string message, SystemError error, std::source_location where)
+    : message_(std::move(message)),
+      reason_(std::strerror(error.number)),
+      location_(Location::Of(where)) {}
+
+std::string Failure::StandardErrorText() const {
+  std::string line = "rollbook: ";
+  if (!subject_.empty()) line += subject_ + ": ";
+  // The system's own words stand in for the stop message: its reason, or else the first line
+  // of what it said.
+  std::string_view rest = detail_;
+  if (!reason_.empty()) {
+    line += reason_;
+  } else if (!rest.empty()) {
+    const auto end = rest.find('\n');
+    line += rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  } else {
+    line += message_;
+  }
+  return line + "\n" + std::string(rest);
 }
 
 int ProgramEnd::ExitStatus() const {

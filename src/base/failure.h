@@ -17,6 +17,11 @@ struct Location {
   std::string Text() const;
 };
 
+// The error number the system gave for a failed call (errno).
+struct SystemError {
+  int number = 0;
+};
+
 // A failure of the printer, the user file or the system. Nothing catches it but the main line,
 // which ends the program through FatalStop with its message.
 class Failure {
@@ -29,14 +34,28 @@ class Failure {
   Failure(std::string message, std::string detail,
           std::source_location where = std::source_location::current())
       : message_(std::move(message)), detail_(std::move(detail)), location_(Location::Of(where)) {}
+  // `error`: the system's reason, told in its own words on standard error.
+  Failure(std::string message, SystemError error,
+          std::source_location where = std::source_location::current());
 
   const std::string& message() const { return message_; }
   const std::string& detail() const { return detail_; }
   Location location() const { return location_; }
+  // What failed, such as "printer /srv/out/list.prn" or "USERS.DAT"; empty until the owner of
+  // the failed thing names it.
+  const std::string& subject() const { return subject_; }
+  void set_subject(std::string subject) { subject_ = std::move(subject); }
+  // The system's reason, such as "No such file or directory"; empty when it gave none.
+  const std::string& reason() const { return reason_; }
+  // The one line for standard error, "rollbook: SUBJECT: REASON": the system's reason, or else
+  // the first line of the detail, or else the stop message; then the rest of the detail.
+  std::string StandardErrorText() const;
 
  private:
   std::string message_;
   std::string detail_;
+  std::string subject_;
+  std::string reason_;
   Location location_;
 };
 

@@ -209,7 +209,7 @@ void Console::FatalStop(const Failure& failure) {
   WriteOnScreen(" at address ");
   WriteOnScreen(failure.location().Text());
   screen_.LineEnd();
-  stop_detail_ = failure.detail();
+  stop_detail_ = failure.StandardErrorText();
   printer_.Close();
   ReturnToSystem(EndReason::kFatalStop);
 }

@@ -59,8 +59,9 @@ class Console {
   [[noreturn]] void FatalStop(const Failure& failure);
 
   const Screen& screen() const { return screen_; }
-  // What the system said about the failure that stopped the program (see Failure::detail),
-  // for standard error once the terminal is restored; empty when it said nothing.
+  // The failure that stopped the program told for standard error once the terminal is
+  // restored: what failed and why, then what the system said (Failure::StandardErrorText).
+  // Empty when no failure stopped it.
   const std::string& stop_detail() const { return stop_detail_; }
   const Clock& clock() const { return clock_; }
 

@@ -19,20 +19,27 @@ std::string Joined(std::string_view first, std::string_view second) {
   return line;
 }
 
-void PrintLabelsInRange(Console& console, const std::filesystem::path& user_file,
-                        const LabelSpacing& spacing, std::int16_t minimum, std::int16_t maximum) {
-  UserFileReader reader(user_file);
+}  // namespace
+
+void ForEachLabelMember(UserFileReader& reader, const LevelRange& range,
+                        const std::function<void(const UserRecord&)>& action) {
   reader.Open();
   while (const UserRecord* record = reader.NextInPlace()) {
     const std::int16_t level = record->SecurityLevel();
-    if (level < minimum || level > maximum) continue;
-    PrintLabel(console, MailingLabel(*record));
-    LabelGap(console, spacing);
+    if (range.minimum <= level && level <= range.maximum) action(*record);
   }
   reader.Close();
 }
 
-}  // namespace
+void PrintSecurityLabels(Console& console, UserFileReader& reader, const LabelSpacing& spacing,
+                         const LevelRange& range) {
+  console.BeginPrinterRun("SecurityLabels");
+  ForEachLabelMember(reader, range, [&](const UserRecord& record) {
+    PrintLabel(console, MailingLabel(record));
+    LabelGap(console, spacing);
+  });
+  console.EndPrinterRun();
+}
 
 LabelLines MailingLabel(const UserRecord& record) {
   return {
@@ -58,9 +65,8 @@ void SecurityLabels(Console& console, const std::filesystem::path& user_file,
   if (maximum == 0) return;
   if (spacing.lines == 0) spacing.lines = kDefaultLabelSpacing;
 
-  console.BeginPrinterRun("SecurityLabels");
-  PrintLabelsInRange(console, user_file, spacing, minimum, maximum);
-  console.EndPrinterRun();
+  UserFileReader reader(user_file);
+  PrintSecurityLabels(console, reader, spacing, {minimum, maximum});
 
   EmptyLine(console);
   EmptyLine(console);

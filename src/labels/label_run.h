@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "console/console.h"
 #include "labels/label_gap.h"
 #include "labels/label_spacing.h"
+#include "userfile/user_file_reader.h"
 #include "userfile/user_record.h"
 
 namespace rollbook {
@@ -12,6 +15,22 @@ namespace rollbook {
 // The mailing label of one member: the leading parts of the fields exactly as stored, fill
 // bytes included, so that every piece starts at the same character on every label.
 LabelLines MailingLabel(const UserRecord& record);
+
+// A range of security levels, both ends included.
+struct LevelRange {
+  std::int16_t minimum = 0;
+  std::int16_t maximum = 0;
+};
+
+// One pass over the user file: `action` for every member whose level is within `range`, in
+// file order.
+void ForEachLabelMember(UserFileReader& reader, const LevelRange& range,
+                        const std::function<void(const UserRecord&)>& action);
+
+// The printed part of a label run as one run of printing: a label and the label gap for every
+// member within `range`. The menus and the command line print labels through this alone.
+void PrintSecurityLabels(Console& console, UserFileReader& reader, const LabelSpacing& spacing,
+                         const LevelRange& range);
 
 // Asks for a range of security levels (0 aborts) and prints a label, each followed by the
 // label gap, for every member within it.

@@ -28,6 +28,14 @@ std::int16_t AcceptedSpacing(std::int16_t answer) {
   return answer == 0 || answer > kMostLabelSpacing ? kDefaultLabelSpacing : answer;
 }
 
+void PrintLabelTemplates(Console& console, const LabelSpacing& spacing) {
+  console.BeginPrinterRun("LabelTemplates");
+  PrintLabel(console, kLabelTemplate);
+  LabelGap(console, spacing);
+  PrintLabel(console, kLabelTemplate);
+  console.EndPrinterRun();
+}
+
 void LabelTemplates(Console& console, LabelSpacing& spacing) {
   ScreenHeader(console);
   EmptyLine(console);
@@ -38,11 +46,7 @@ void LabelTemplates(Console& console, LabelSpacing& spacing) {
   spacing.lines =
       AcceptedSpacing(console.PromptInteger("Space between labels (max 6) < enter = 3 > "));
 
-  console.BeginPrinterRun("LabelTemplates");
-  PrintLabel(console, kLabelTemplate);
-  LabelGap(console, spacing);
-  PrintLabel(console, kLabelTemplate);
-  console.EndPrinterRun();
+  PrintLabelTemplates(console, spacing);
 
   EmptyLine(console);
   console.PrintText("Preparing to Print ..... wait for delay!");

@@ -16,7 +16,7 @@ namespace rollbook {
 std::unique_ptr<CharacterDevicePrinter> CharacterDevicePrinter::Open(const std::string& path,
                                                                      PrinterOptions options) {
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd.valid()) throw Failure("Device unavailable");
+  if (!fd.valid()) throw Failure("Device unavailable", SystemError{errno});
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISCHR(info.st_mode)) {
     throw Failure("Device unavailable");
@@ -43,6 +43,9 @@ void CharacterDevicePrinter::Write(std::string_view bytes) {
   last_write_ok_ = result.ok();
   if (result.status == WriteResult::Status::kTerminated) {
     throw ProgramEnd(EndReason::kSignal, result.signal);
+  }
+  if (result.status == WriteResult::Status::kFailed) {
+    throw Failure(std::string(FailureMessage(result)), SystemError{result.error});
   }
   if (!result.ok()) throw Failure(std::string(FailureMessage(result)));
 }

@@ -41,7 +41,7 @@ UniqueFd FilePrinter::OpenFile(const std::string& path, const PrinterOptions& op
   UniqueFd fd(::open(path.c_str(),
                      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
                      kNewFileMode));
-  if (!fd.valid()) throw Failure("Device unavailable");
+  if (!fd.valid()) throw Failure("Device unavailable", SystemError{errno});
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     throw Failure("Device unavailable");
@@ -56,7 +56,7 @@ void FilePrinter::Write(std::string_view bytes) {
   if (!fd_.valid()) fd_ = OpenFile(path_, options_);
   const WriteResult result = WriteAllToFile(fd_.get(), bytes);
   if (result.status == WriteResult::Status::kFailed) {
-    throw Failure(std::string(FailureMessage(result.error)));
+    throw Failure(std::string(FailureMessage(result.error)), SystemError{result.error});
   }
   if (!result.ok()) throw Failure("Device I/O error");
 }

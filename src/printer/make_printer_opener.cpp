@@ -23,25 +23,45 @@ constexpr std::string_view kDeviceFolder = "/dev/";
 
 bool IsDevicePath(std::string_view path) { return path.starts_with(kDeviceFolder); }
 
+// Runs `step`; a failure on the way is named after the destination, for the line on standard
+// error.
+template <typename Step>
+auto Naming(const std::string& destination, Step&& step) {
+  try {
+    return step();
+  } catch (Failure& failure) {
+    if (failure.subject().empty()) failure.set_subject("printer " + destination);
+    throw;
+  }
+}
+
 // Looks for a signal that ends the program before every printer line, whatever the printer,
 // so that a long record pass ends within a line of it.
 class SignalWatchedPrinter : public PrinterConnection {
  public:
-  SignalWatchedPrinter(std::unique_ptr<PrinterConnection> printer, TerminationCheck termination)
-      : printer_(std::move(printer)), termination_(termination) {}
+  SignalWatchedPrinter(std::unique_ptr<PrinterConnection> printer, TerminationCheck termination,
+                       std::string destination)
+      : printer_(std::move(printer)),
+        termination_(termination),
+        destination_(std::move(destination)) {}
 
   void Write(std::string_view bytes) override {
     if (const auto signal = termination_ != nullptr ? termination_() : std::nullopt) {
       throw ProgramEnd(EndReason::kSignal, *signal);
     }
-    printer_->Write(bytes);
+    Naming(destination_, [&] { printer_->Write(bytes); });
   }
-  void BeginRun(std::string_view name) override { printer_->BeginRun(name); }
-  void EndRun() override { printer_->EndRun(); }
+  void BeginRun(std::string_view name) override {
+    Naming(destination_, [&] { printer_->BeginRun(name); });
+  }
+  void EndRun() override {
+    Naming(destination_, [&] { printer_->EndRun(); });
+  }
 
  private:
   std::unique_ptr<PrinterConnection> printer_;
   TerminationCheck termination_;
+  std::string destination_;
 };
 
 // A path: what it names when the first byte is printed decides how it is written.
@@ -56,11 +76,12 @@ class PathOpener : public PrinterOpener {
       // A file that does not exist yet is created (a missing folder fails there), but not a
       // device node: a printer port that is not installed is unavailable, not a new file.
       if (errno == ENOENT && !IsDevicePath(path_)) return FilePrinter::Open(path_, options_);
-      throw Failure("Device unavailable");
+      throw Failure("Device unavailable", SystemError{errno});
     }
     if (S_ISCHR(info.st_mode)) return CharacterDevicePrinter::Open(path_, options_);
     if (S_ISFIFO(info.st_mode)) return PipePrinter::Open(path_, options_);
     if (S_ISREG(info.st_mode)) return FilePrinter::Open(path_, options_);
+    if (S_ISDIR(info.st_mode)) throw Failure("Device unavailable", SystemError{EISDIR});
     throw Failure("Device unavailable");
   }
 
@@ -87,42 +108,65 @@ class SpoolerOpener : public PrinterOpener {
   PrinterOptions options_;
 };
 
-// Opens with `opener` and puts a signal watch around what it opened.
+// Opens with `opener` and puts a signal watch around what it opened; its failures are named
+// after `destination`.
 class WatchingOpener : public PrinterOpener {
  public:
-  WatchingOpener(std::unique_ptr<PrinterOpener> opener, TerminationCheck termination)
-      : opener_(std::move(opener)), termination_(termination) {}
+  WatchingOpener(std::unique_ptr<PrinterOpener> opener, TerminationCheck termination,
+                 std::string destination)
+      : opener_(std::move(opener)),
+        termination_(termination),
+        destination_(std::move(destination)) {}
 
   std::unique_ptr<PrinterConnection> Open() override {
-    auto printer = opener_->Open();
-    if (termination_ == nullptr) return printer;
-    return std::make_unique<SignalWatchedPrinter>(std::move(printer), termination_);
+    auto printer = Naming(destination_, [&] { return opener_->Open(); });
+    return std::make_unique<SignalWatchedPrinter>(std::move(printer), termination_, destination_);
   }
 
  private:
   std::unique_ptr<PrinterOpener> opener_;
   TerminationCheck termination_;
+  std::string destination_;
 };
 
 }  // namespace
 
-std::unique_ptr<PrinterOpener> MakePrinterOpener(const std::string& setting,
-                                                 PrinterOptions options) {
+std::string DestinationName(const std::string& setting) {
+  return setting.empty() ? std::string("./") + kDefaultPrinterFile : setting;
+}
+
+std::string DestinationDescription(const std::string& setting) {
+  const auto queue = [](std::string_view name) {
+    return name.empty() ? std::string("the default CUPS queue")
+                        : "the CUPS queue " + std::string(name);
+  };
   if (setting.starts_with(kSpoolerPrefix)) {
-    return std::make_unique<WatchingOpener>(
-        std::make_unique<SpoolerOpener>(setting.substr(kSpoolerPrefix.size()), SpoolerFormat::kText,
-                                        options),
-        options.termination);
+    return setting + ", " + queue(std::string_view(setting).substr(kSpoolerPrefix.size())) +
+           ", as plain text";
   }
   if (setting.starts_with(kRawSpoolerPrefix)) {
-    return std::make_unique<WatchingOpener>(
-        std::make_unique<SpoolerOpener>(setting.substr(kRawSpoolerPrefix.size()),
-                                        SpoolerFormat::kRaw, options),
-        options.termination);
+    return setting + ", " + queue(std::string_view(setting).substr(kRawSpoolerPrefix.size())) +
+           ", as raw printer bytes";
   }
-  return std::make_unique<WatchingOpener>(
-      std::make_unique<PathOpener>(setting.empty() ? kDefaultPrinterFile : setting, options),
-      options.termination);
+  return DestinationName(setting);
+}
+
+std::unique_ptr<PrinterOpener> MakePrinterOpener(const std::string& setting,
+                                                 PrinterOptions options) {
+  const auto watched = [&](std::unique_ptr<PrinterOpener> opener) {
+    return std::make_unique<WatchingOpener>(std::move(opener), options.termination,
+                                            DestinationName(setting));
+  };
+  if (setting.starts_with(kSpoolerPrefix)) {
+    return watched(std::make_unique<SpoolerOpener>(setting.substr(kSpoolerPrefix.size()),
+                                                   SpoolerFormat::kText, options));
+  }
+  if (setting.starts_with(kRawSpoolerPrefix)) {
+    return watched(std::make_unique<SpoolerOpener>(setting.substr(kRawSpoolerPrefix.size()),
+                                                   SpoolerFormat::kRaw, options));
+  }
+  return watched(
+      std::make_unique<PathOpener>(setting.empty() ? kDefaultPrinterFile : setting, options));
 }
 
 }  // namespace rollbook

@@ -17,6 +17,13 @@ inline constexpr const char* kDefaultPrinterFile = "PRINTER.TXT";
 // device, a file to append to, or a named pipe; empty for the default file. Nothing is opened
 // until the first byte is printed. A destination that is the user file or the program's
 // terminal is "Device unavailable".
+// The destination of `setting` as the operator names it: the setting itself, or the default
+// file "./PRINTER.TXT" for an empty one. A failure of the printer names it (Failure::subject).
+std::string DestinationName(const std::string& setting);
+// The destination with what it is, for the operator to read: "lp:office, the CUPS queue
+// office, as plain text".
+std::string DestinationDescription(const std::string& setting);
+
 std::unique_ptr<PrinterOpener> MakePrinterOpener(const std::string& setting,
                                                  PrinterOptions options = {});
 

@@ -66,5 +66,36 @@ TEST(MakePrinterOpenerTest, WhatCannotBeOpenedIsUnavailable) {
   EXPECT_FALSE(std::filesystem::exists("/dev/no-such-lp"));
 }
 
+// The line on standard error of a printer failure: the destination as the setting names it and
+// the system's reason.
+std::string StandardErrorOf(const std::string& setting, std::string_view bytes = "x\r\n") {
+  try {
+    PrintThrough(setting, bytes);
+  } catch (const Failure& failure) {
+    return failure.StandardErrorText();
+  }
+  return "";
+}
+
+TEST(MakePrinterOpenerTest, AFailureNamesTheDestinationAndTheSystemsReason) {
+  TempFolder dir;
+  const std::string missing = dir / "missing/printer.txt";
+  struct Case {
+    std::string setting;
+    std::string line;
+  };
+  const Case cases[] = {
+      {missing, "rollbook: printer " + missing + ": No such file or directory\n"},
+      {dir.path(), "rollbook: printer " + dir.path().string() + ": Is a directory\n"},
+      {"/dev/no-such-lp", "rollbook: printer /dev/no-such-lp: No such file or directory\n"},
+      {"/dev/full", "rollbook: printer /dev/full: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StandardErrorOf(c.setting), c.line) << c.setting;
+  }
+  EXPECT_EQ(DestinationName(""), "./PRINTER.TXT");
+  EXPECT_EQ(DestinationName("lp:office"), "lp:office");
+}
+
 }  // namespace
 }  // namespace rollbook

@@ -1,5 +1,6 @@
 #include "printer/pipe_printer.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -12,7 +13,7 @@ namespace rollbook {
 std::unique_ptr<PipePrinter> PipePrinter::Open(const std::string& path, PrinterOptions options) {
   // Without a reader a non-blocking open fails (ENXIO) instead of waiting for one.
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd.valid()) throw Failure("Device unavailable");
+  if (!fd.valid()) throw Failure("Device unavailable", SystemError{errno});
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISFIFO(info.st_mode)) {
     throw Failure("Device unavailable");
@@ -30,6 +31,9 @@ void PipePrinter::Write(std::string_view bytes) {
   // A reader that has gone away (EPIPE) is like a printer cable pulled mid-line: the bytes are
   // lost for a reason the pipe cannot explain, so it is an unclassified failure.
   if (result.status == WriteResult::Status::kTimedOut) throw Failure("Device timeout");
+  if (result.status == WriteResult::Status::kFailed) {
+    throw Failure("Device I/O error", SystemError{result.error});
+  }
   if (!result.ok()) throw Failure("Device I/O error");
 }
 

@@ -169,7 +169,7 @@ void SpoolerPrinter::StartJob() {
   if (!lp) {
     const std::string_view path =
         options_.program_path.empty() ? kDefaultPath : std::string_view(options_.program_path);
-    throw Failure("Device unavailable", "rollbook: no lp command in " + std::string(path) +
+    throw Failure("Device unavailable", "no lp command in " + std::string(path) +
                                             " (the Debian package cups-client has it)\n");
   }
   int ends[2];

@@ -1,5 +1,6 @@
 #include "reports/report_run.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,13 +23,6 @@ constexpr std::string_view kAbortText = "0";
 constexpr std::string_view kMaximumError = "ERROR IN MAXIMUM ENTRY";
 constexpr int kMaximumErrorSeconds = 4;
 
-// The answers of one run: one or two numbers, or a search text.
-struct Criterion {
-  std::int16_t minimum = 0;
-  std::int16_t maximum = 0;
-  std::string text;
-};
-
 // Upper-cases the letters a to z only; every other byte stays as it is.
 std::string FoldCase(std::string_view text) {
   std::string folded(text);
@@ -46,13 +40,12 @@ void ShowPromptLines(Console& console, const ReportDefinition& report) {
 }
 
 // Asks for the criterion; nullopt when the operator aborts or the answers are refused.
-std::optional<Criterion> AskCriterion(Console& console, const ReportDefinition& report) {
-  Criterion criterion;
+std::optional<ReportCriterion> AskCriterion(Console& console, const ReportDefinition& report) {
+  ReportCriterion criterion;
   if (report.kind == CriterionKind::kTextSearch) {
-    criterion.text = console.PromptText(report.prompt);
-    if (criterion.text == kAbortText) return std::nullopt;
-    if (report.search.fold_case) criterion.text = FoldCase(criterion.text);
-    return criterion;
+    const std::string text = console.PromptText(report.prompt);
+    if (text == kAbortText) return std::nullopt;
+    return SearchCriterion(report, text);
   }
   criterion.minimum = console.PromptInteger(report.prompt);
   if (criterion.minimum == 0) return std::nullopt;
@@ -67,7 +60,7 @@ std::optional<Criterion> AskCriterion(Console& console, const ReportDefinition& 
   return criterion;
 }
 
-std::vector<TitleItem> TitleLine(const ReportDefinition& report, const Criterion& criterion) {
+std::vector<TitleItem> TitleLine(const ReportDefinition& report, const ReportCriterion& criterion) {
   switch (report.kind) {
     case CriterionKind::kConfirm:
       return {std::string(report.title)};
@@ -81,7 +74,22 @@ std::vector<TitleItem> TitleLine(const ReportDefinition& report, const Criterion
   return {};
 }
 
-bool Selected(const ReportDefinition& report, const Criterion& criterion,
+// The screen lines that tell the operator to get the printer ready.
+void PrinterNotice(Console& console) {
+  console.PrintText("");
+  console.PrintText("Place your PRINTER ON LINE.  Data will be processed approximately");
+  console.PrintText("3-10 seconds AFTER returning to the MENU,  so please be  patient!");
+}
+
+}  // namespace
+
+ReportCriterion SearchCriterion(const ReportDefinition& report, std::string_view text) {
+  ReportCriterion criterion;
+  criterion.text = report.search.fold_case ? FoldCase(text) : std::string(text);
+  return criterion;
+}
+
+bool Selected(const ReportDefinition& report, const ReportCriterion& criterion,
               const UserRecord& record) {
   switch (report.kind) {
     case CriterionKind::kConfirm:
@@ -102,24 +110,15 @@ bool Selected(const ReportDefinition& report, const Criterion& criterion,
   return false;
 }
 
-void PrintMembers(Console& console, const std::filesystem::path& user_file,
-                  const ReportDefinition& report, const Criterion& criterion) {
-  UserFileReader reader(user_file);
+void ForEachSelected(UserFileReader& reader, const ReportDefinition& report,
+                     const ReportCriterion& criterion,
+                     const std::function<void(const UserRecord&)>& action) {
   reader.Open();
   while (const UserRecord* record = reader.NextInPlace()) {
-    if (Selected(report, criterion, *record)) MemberLine(console, report.member_line, *record);
+    if (Selected(report, criterion, *record)) action(*record);
   }
   reader.Close();
 }
-
-// The screen lines that tell the operator to get the printer ready.
-void PrinterNotice(Console& console) {
-  console.PrintText("");
-  console.PrintText("Place your PRINTER ON LINE.  Data will be processed approximately");
-  console.PrintText("3-10 seconds AFTER returning to the MENU,  so please be  patient!");
-}
-
-}  // namespace
 
 void ReportHeader(Console& console, std::span<const TitleItem> title, std::string_view legend) {
   PrinterLine(console, kReportBanner);
@@ -164,20 +163,28 @@ void MemberLine(Console& console, std::span<const LineItem> items, const UserRec
   }
 }
 
+void PrintReport(Console& console, UserFileReader& reader, const ReportDefinition& report,
+                 const ReportCriterion& criterion) {
+  const std::vector<TitleItem> title = TitleLine(report, criterion);
+  console.BeginPrinterRun(report.name);
+  ReportHeader(console, title, report.legend);
+  ForEachSelected(reader, report, criterion, [&](const UserRecord& record) {
+    MemberLine(console, report.member_line, record);
+  });
+  // A print spooler ends its job here, so each report comes out as soon as it is done.
+  console.EndPrinterRun();
+}
+
 void ReportRun(Console& console, const std::filesystem::path& user_file,
                const ReportDefinition& report) {
   ScreenHeader(console);
   ShowPromptLines(console, report);
-  const std::optional<Criterion> criterion = AskCriterion(console, report);
+  const std::optional<ReportCriterion> criterion = AskCriterion(console, report);
   if (!criterion) return;
   PrinterNotice(console);
   HitAnyKey(console);
-  const std::vector<TitleItem> title = TitleLine(report, *criterion);
-  console.BeginPrinterRun(report.name);
-  ReportHeader(console, title, report.legend);
-  PrintMembers(console, user_file, report, *criterion);
-  // A print spooler ends its job here, so each report comes out as soon as it is done.
-  console.EndPrinterRun();
+  UserFileReader reader(user_file);
+  PrintReport(console, reader, report, *criterion);
 }
 
 }  // namespace rollbook

@@ -45,6 +45,7 @@ struct ReportDefinition {
   std::string_view name{};         // the report's name, e.g. "LogonsReport"
   std::string_view menu_choice{};  // the report menu's choice text
   std::string_view menu_line{};    // the line of the report menu
+  std::string_view command{};      // the report's name on the command line, e.g. "logons"
   CriterionKind kind = CriterionKind::kConfirm;
   std::string_view prompt{};                // the first (or only) prompt
   std::string_view second_prompt{};         // the maximum of a range

@@ -20,38 +20,47 @@ namespace {
 // record is handed out in place.
 constexpr std::size_t kRecordsPerRead = 1000;
 
-[[noreturn]] void Fail(std::string message,
-                       std::source_location where = std::source_location::current()) {
-  throw Failure(std::move(message), where);
-}
-
 UniqueFd OpenForReading(const std::filesystem::path& path) {
   return UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 }
 
-// Creates the missing file without following a link or replacing anything that appeared in
-// the meantime, then opens it for reading like any other.
-UniqueFd CreateEmpty(const std::filesystem::path& path) {
-  const UniqueFd created(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!created.valid() && errno != EEXIST) Fail(OpenFailureMessage(errno));
-  UniqueFd fd = OpenForReading(path);
-  if (!fd.valid()) Fail(errno == ENOENT ? "Path/File access error" : OpenFailureMessage(errno));
-  return fd;
-}
-
 }  // namespace
 
-UserFileReader::UserFileReader(std::filesystem::path path) : path_(std::move(path)) {}
+UserFileReader::UserFileReader(std::filesystem::path path, Missing missing)
+    : path_(std::move(path)), missing_(missing) {}
+
+void UserFileReader::FailWith(int error, std::source_location where) const {
+  Fail(OpenFailureMessage(error), error, where);
+}
+
+void UserFileReader::Fail(std::string message, int error, std::source_location where) const {
+  Failure failure = error != 0 ? Failure(std::move(message), SystemError{error}, where)
+                               : Failure(std::move(message), where);
+  failure.set_subject(path_.string());
+  throw failure;
+}
+
+// Creates the missing file without following a link or replacing anything that appeared in
+// the meantime, then opens it for reading like any other.
+UniqueFd UserFileReader::CreateEmpty() const {
+  const UniqueFd created(
+      ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!created.valid() && errno != EEXIST) FailWith(errno);
+  UniqueFd fd = OpenForReading(path_);
+  if (!fd.valid() && errno == ENOENT) Fail("Path/File access error", ENOENT);
+  if (!fd.valid()) FailWith(errno);
+  return fd;
+}
 
 void UserFileReader::Open() {
   Close();
   fd_ = OpenForReading(path_);
-  if (!fd_.valid() && errno != ENOENT) Fail(OpenFailureMessage(errno));
-  if (!fd_.valid()) fd_ = CreateEmpty(path_);
+  if (!fd_.valid() && (errno != ENOENT || missing_ == Missing::kFail)) FailWith(errno);
+  if (!fd_.valid()) fd_ = CreateEmpty();
   struct stat status {};
-  if (::fstat(fd_.get(), &status) != 0) Fail(OpenFailureMessage(errno));
-  if (!S_ISREG(status.st_mode)) Fail("Path/File access error");
+  if (::fstat(fd_.get(), &status) != 0) FailWith(errno);
+  if (!S_ISREG(status.st_mode))
+    Fail("Path/File access error", S_ISDIR(status.st_mode) ? EISDIR : 0);
   length_ = status.st_size;
   next_offset_ = 0;
   buffered_ = taken_ = 0;
@@ -84,7 +93,10 @@ bool UserFileReader::FillBuffer() {
     const ssize_t got = ::pread(fd_.get(), bytes + got_bytes, room - got_bytes,
                                 static_cast<off_t>(next_offset_) + static_cast<off_t>(got_bytes));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) Fail(ReadFailureMessage(errno));
+    if (got < 0) {
+      const int error = errno;
+      Fail(ReadFailureMessage(error), error);
+    }
     if (got == 0) {
       at_end_ = true;
       break;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <source_location>
+#include <string>
 #include <vector>
 
 #include "base/unique_fd.h"
@@ -10,13 +12,17 @@
 namespace rollbook {
 
 // Reads the user file record by record, in file order, only ever for reading. A missing file
-// is created empty first. Failures throw Failure with the stop message that fits the error.
+// is created empty first, unless the reader is told to refuse it. Failures throw Failure with
+// the stop message that fits the error, named after the file with the system's reason.
 class UserFileReader {
  public:
   static constexpr const char* kFileName = "USERS.DAT";
+  // What Open does when the file is missing.
+  enum class Missing { kCreateEmpty, kFail };
 
   // `path` names the user file; the program uses USERS.DAT in the current directory.
-  explicit UserFileReader(std::filesystem::path path = kFileName);
+  explicit UserFileReader(std::filesystem::path path = kFileName,
+                          Missing missing = Missing::kCreateEmpty);
 
   void Open();
   std::int64_t Length() const { return length_; }
@@ -33,8 +39,16 @@ class UserFileReader {
 
  private:
   bool FillBuffer();
+  UniqueFd CreateEmpty() const;
+
+  // Fails to open for the system's `error`, with its stop message.
+  [[noreturn]] void FailWith(int error,
+                             std::source_location where = std::source_location::current()) const;
+  [[noreturn]] void Fail(std::string message, int error = 0,
+                         std::source_location where = std::source_location::current()) const;
 
   std::filesystem::path path_;
+  Missing missing_;
   UniqueFd fd_;
   std::int64_t length_ = 0;
   std::int64_t next_offset_ = 0;  // where the buffer's next read starts

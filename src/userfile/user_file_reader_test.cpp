@@ -161,6 +161,7 @@ TEST_F(UserFileTest, OpenFailuresGiveTheirStopMessages) {
     const char* name;
     std::function<fs::path(const fs::path&)> prepare;
     const char* message;
+    const char* reason;
   };
   const Case cases[] = {
       {"a directory",
@@ -168,19 +169,35 @@ TEST_F(UserFileTest, OpenFailuresGiveTheirStopMessages) {
          fs::create_directory(folder / "USERS.DAT");
          return folder / "USERS.DAT";
        },
-       "Path/File access error"},
+       "Path/File access error", "Is a directory"},
       {"a folder that does not exist",
-       [](const fs::path& folder) { return folder / "gone" / "USERS.DAT"; }, "Path not found"},
+       [](const fs::path& folder) { return folder / "gone" / "USERS.DAT"; }, "Path not found",
+       "No such file or directory"},
   };
   for (const Case& c : cases) {
-    UserFileReader reader(c.prepare(folder_));
+    const fs::path path = c.prepare(folder_);
+    UserFileReader reader(path);
     try {
       reader.Open();
       ADD_FAILURE() << c.name;
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.message(), c.message) << c.name;
+      EXPECT_EQ(failure.subject(), path.string()) << c.name;
+      EXPECT_EQ(failure.reason(), c.reason) << c.name;
     }
   }
+}
+
+TEST_F(UserFileTest, AReaderThatRefusesAMissingFileCreatesNothing) {
+  UserFileReader reader(File(), UserFileReader::Missing::kFail);
+  try {
+    reader.Open();
+    ADD_FAILURE() << "a missing file opened";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.StandardErrorText(),
+              "rollbook: " + File().string() + ": No such file or directory\n");
+  }
+  EXPECT_FALSE(fs::exists(File()));
 }
 
 TEST_F(UserFileTest, UnreadableOrUncreatableFile) {

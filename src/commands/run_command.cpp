@@ -1,0 +1,120 @@
+#include "commands/run_command.h"
+
+#include <string>
+#include <vector>
+
+#include "base/failure.h"
+#include "commands/csv.h"
+#include "console/console.h"
+#include "console/display.h"
+#include "console/key_source.h"
+#include "labels/label_templates.h"
+
+namespace rollbook {
+
+namespace {
+
+// A command has no screen: the printing runs draw nothing on it and never wait for a key.
+class NoScreen : public Display {
+ public:
+  void Show(const Screen& /*screen*/) override {}
+};
+
+class NoKeys : public KeySource {
+ public:
+  KeyEvent Wait(std::chrono::milliseconds /*timeout*/) override { return InputClosed{}; }
+};
+
+// The column names of a report: its legend after "Reporting ", split at ", ".
+std::vector<std::string> LegendColumns(std::string_view legend) {
+  constexpr std::string_view kLead = "Reporting ";
+  if (legend.starts_with(kLead)) legend.remove_prefix(kLead.size());
+  std::vector<std::string> columns;
+  while (true) {
+    const auto comma = legend.find(", ");
+    columns.emplace_back(legend.substr(0, comma));
+    if (comma == std::string_view::npos) return columns;
+    legend.remove_prefix(comma + 2);
+  }
+}
+
+// The member line's fields and numbers, without its literal separators.
+std::vector<std::string> ReportRow(const ReportDefinition& report, const UserRecord& record) {
+  std::vector<std::string> row;
+  for (const LineItem& item : report.member_line) {
+    if (item.kind == LineItem::Kind::kField) row.push_back(CsvText(record.Text(item.field)));
+    if (item.kind == LineItem::Kind::kNumber) row.push_back(std::to_string(item.number(record)));
+  }
+  return row;
+}
+
+// The whole fields a label is cut from.
+std::vector<std::string> LabelRow(const UserRecord& record) {
+  std::vector<std::string> row;
+  for (const UserRecord::Field field :
+       {UserRecord::kFirstName, UserRecord::kLastName, UserRecord::kStreetAddress,
+        UserRecord::kCity, UserRecord::kState, UserRecord::kZipCode}) {
+    row.push_back(CsvText(record.Text(field)));
+  }
+  return row;
+}
+
+void WriteCsv(const Command& command, UserFileReader& reader,
+              const std::function<void(std::string_view)>& write) {
+  if (command.kind == Command::Kind::kLabels) {
+    static const std::vector<std::string> kLabelColumns{"First Name", "Last Name", "Street Address",
+                                                        "City",       "State",     "Zip Code"};
+    write(CsvRecord(kLabelColumns));
+    ForEachLabelMember(reader, command.range,
+                       [&](const UserRecord& record) { write(CsvRecord(LabelRow(record))); });
+    return;
+  }
+  const ReportDefinition& report = *command.report;
+  write(CsvRecord(LegendColumns(report.legend)));
+  ForEachSelected(reader, report, command.criterion,
+                  [&](const UserRecord& record) { write(CsvRecord(ReportRow(report, record))); });
+}
+
+void Print(const Command& command, UserFileReader& reader, PrinterOpener& printer,
+           const Clock& clock) {
+  NoScreen screen;
+  NoKeys keys;
+  Console console(screen, keys, clock, printer, /*interactive=*/false);
+  switch (command.kind) {
+    case Command::Kind::kReport:
+      PrintReport(console, reader, *command.report, command.criterion);
+      break;
+    case Command::Kind::kLabels:
+      PrintSecurityLabels(console, reader, command.spacing, command.range);
+      break;
+    case Command::Kind::kTemplates:
+      PrintLabelTemplates(console, command.spacing);
+      break;
+  }
+}
+
+}  // namespace
+
+CommandEnd RunCommand(const Command& command, const std::filesystem::path& user_file,
+                      PrinterOpener& printer, const Clock& clock,
+                      const std::function<void(std::string_view)>& write) {
+  try {
+    UserFileReader reader(user_file, UserFileReader::Missing::kFail);
+    // A user file that cannot be read fails the command before anything is printed, the
+    // templates' included, as the menus are not reached without one.
+    reader.Open();
+    reader.Close();
+    if (command.csv) {
+      WriteCsv(command, reader, write);
+    } else {
+      Print(command, reader, printer, clock);
+    }
+  } catch (const Failure& failure) {
+    return {1, failure.StandardErrorText()};
+  } catch (const ProgramEnd& end) {
+    return {end.ExitStatus(), ""};
+  }
+  return {};
+}
+
+}  // namespace rollbook

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "commands/command.h"
+#include "console/clock.h"
+#include "console/printer_channel.h"
+
+namespace rollbook {
+
+// How a command ended: its exit status, and for a failure the text for standard error.
+struct CommandEnd {
+  int status = 0;
+  std::string error;
+};
+
+// Runs `command` on the user file at `user_file`, which must exist: prints through `printer`
+// exactly what the menus print for the same answers, or hands the CSV to `write` piece by
+// piece. Nothing is shown, no key is read and nothing waits. A failure of the printer or the
+// user file ends it with status 1 and one line naming what failed and why; what was printed
+// before stays printed.
+CommandEnd RunCommand(const Command& command, const std::filesystem::path& user_file,
+                      PrinterOpener& printer, const Clock& clock,
+                      const std::function<void(std::string_view)>& write);
+
+}  // namespace rollbook
