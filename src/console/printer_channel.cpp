@@ -93,6 +93,11 @@ void PrinterChannel::Flush() {
   connection_->Write(pending_);
 }
 
+void PrinterChannel::SendWaiting() {
+  Flush();
+  if (connection_ != nullptr) connection_->Flush();
+}
+
 void PrinterChannel::BeginRun(std::string_view name) {
   run_name_ = name;
   if (connection_ != nullptr && !closed_) connection_->BeginRun(run_name_);

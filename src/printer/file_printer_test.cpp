@@ -41,9 +41,12 @@ TEST(FilePrinterTest, AppendsTheExactBytes) {
   for (const Case& c : cases) {
     auto device = MakePrinterOpener(c.path)->Open();
     device->Write(bytes);
-    // Each write is in the file when it returns.
+    device->Flush();
+    // What was sent is in the file; what is gathered is not yet.
     EXPECT_EQ(FileText(c.path), c.expected.substr(0, c.expected.size() - bytes.size())) << c.name;
     device->Write(bytes);
+    EXPECT_EQ(FileText(c.path), c.expected.substr(0, c.expected.size() - bytes.size())) << c.name;
+    device->Flush();
     EXPECT_EQ(FileText(c.path), c.expected) << c.name;
   }
   struct stat info {};
@@ -65,6 +68,7 @@ TEST(FilePrinterTest, EachRunOpensTheFileAgain) {
   EXPECT_EQ(FileText(path), "second\r\n") << "the second run went into the file moved away";
   std::filesystem::remove(path);
   device->Write("third\r\n");
+  device->Flush();
   EXPECT_EQ(FileText(path), "third\r\n");
 }
 

@@ -35,7 +35,7 @@ TEST(MakePrinterOpenerTest, NoLineIsSentOnceATerminatingSignalCame) {
   const std::string path = dir / "printer.txt";
   PrinterOptions options;
   options.termination = NoSignal;
-  MakePrinterOpener(path, options)->Open()->Write("sent\r\n");
+  PrintThrough(path, "sent\r\n", options);
   options.termination = TerminateSignal;
   auto device = MakePrinterOpener(path, options)->Open();
   try {
