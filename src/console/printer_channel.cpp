@@ -93,9 +93,9 @@ void PrinterChannel::Flush() {
   connection_->Write(pending_);
 }
 
+// A print statement still open stays in the channel: what a stop cuts short is not sent.
 void PrinterChannel::SendWaiting() {
-  Flush();
-  if (connection_ != nullptr) connection_->Flush();
+  if (connection_ != nullptr && !closed_) connection_->Flush();
 }
 
 void PrinterChannel::BeginRun(std::string_view name) {

@@ -48,7 +48,7 @@ class PrinterChannel : public PrintTarget {
 
   // Hands what is waiting to the connection: called at the end of every printer statement.
   void Flush();
-  // Sends everything printed so far to the printer.
+  // Sends every statement printed so far to the printer.
   void SendWaiting();
   // Names the run of printing that follows; the connection is told before the run's first byte.
   void BeginRun(std::string_view name);
