@@ -47,10 +47,10 @@ std::string FollowPrinterLinks(const std::string& path) {
     struct stat info {};
     if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
     if (info.st_uid != ::geteuid() && info.st_uid != kRoot) {
-      throw Failure("Device unavailable", "rollbook: printer " + path +
-                                              ": not following the symbolic link " + current +
-                                              ", which belongs to another user (uid " +
-                                              std::to_string(info.st_uid) + ")\n");
+      const std::string link = current == path ? "a link" : "the link " + current;
+      throw Failure("Device unavailable", "rollbook: printer " + path + ": " + link +
+                                              " of another user (uid " +
+                                              std::to_string(info.st_uid) + "), not followed\n");
     }
     current = Resolved(current, LinkTarget(current));
   }

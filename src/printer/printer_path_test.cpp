@@ -52,9 +52,9 @@ TEST(FollowPrinterLinksTest, ALinkOfAnotherUserIsRefusedWithTheReason) {
       ADD_FAILURE() << path << " was followed";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.message(), "Device unavailable");
-      EXPECT_EQ(failure.detail(), "rollbook: printer " + path +
-                                      ": not following the symbolic link " + dir / "planted" +
-                                      ", which belongs to another user (uid 65534)\n");
+      const std::string link = path == dir / "planted" ? "a link" : "the link " + dir / "planted";
+      EXPECT_EQ(failure.detail(), "rollbook: printer " + path + ": " + link +
+                                      " of another user (uid 65534), not followed\n");
     }
   }
   EXPECT_FALSE(fs::exists(dir / "chosen.txt"));
