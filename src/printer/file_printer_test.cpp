@@ -79,14 +79,20 @@ TEST(FilePrinterTest, EachRunOpensTheFileAgain) {
   EXPECT_EQ(FileText(path), "third\r\n");
 }
 
+// The file at `path`, made empty, opened and locked as another run printing into it holds it.
+UniqueFd LockedByAnotherRun(const std::string& path) {
+  WriteFileText(path, "");
+  UniqueFd other_run(::open(path.c_str(), O_WRONLY));
+  EXPECT_EQ(::flock(other_run.get(), LOCK_EX), 0);
+  return other_run;
+}
+
 // Another run printing into the file holds it locked for the length of its run: this one
 // waits like a printer that is busy, and gives up after the printer's timeout.
 TEST(FilePrinterTest, AFileLockedByAnotherRunIsWaitedForThenATimeout) {
   TempFolder dir;
   const std::string path = dir / "printer.txt";
-  WriteFileText(path, "");
-  UniqueFd other_run(::open(path.c_str(), O_WRONLY));
-  ASSERT_EQ(::flock(other_run.get(), LOCK_EX), 0);
+  const UniqueFd other_run = LockedByAnotherRun(path);
   PrinterOptions options;
   options.no_progress_timeout = std::chrono::milliseconds(300);
   EXPECT_EQ(FailureOf([&] { MakePrinterOpener(path, options)->Open(); }), "Device timeout");
@@ -111,9 +117,7 @@ std::optional<int> Terminated() { return SIGTERM; }
 TEST(FilePrinterTest, ASignalEndsTheWaitForTheLock) {
   TempFolder dir;
   const std::string path = dir / "printer.txt";
-  WriteFileText(path, "");
-  UniqueFd other_run(::open(path.c_str(), O_WRONLY));
-  ASSERT_EQ(::flock(other_run.get(), LOCK_EX), 0);
+  const UniqueFd other_run = LockedByAnotherRun(path);
   PrinterOptions options;
   options.termination = Terminated;
   EXPECT_THROW(MakePrinterOpener(path, options)->Open(), ProgramEnd);
