@@ -92,6 +92,14 @@ UniqueFd UnlinkedFile() {
   return named;
 }
 
+// The first bytes `lp` wrote into the file of its messages.
+std::string WhatLpSaid(int messages) {
+  std::string said(kMessageReadLimit, '\0');
+  const ssize_t length = ::pread(messages, said.data(), said.size(), 0);
+  said.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  return said;
+}
+
 // What a program that ended with `status` and said nothing tells of its end.
 std::string EndOf(int status) {
   if (WIFEXITED(status)) return "lp ended with status " + std::to_string(WEXITSTATUS(status));
@@ -162,11 +170,8 @@ std::string LineFeedEnds::Finish() {
 }
 
 SpoolerPrinter::SpoolerPrinter(std::optional<std::string> queue, SpoolerFormat format,
-                               PrinterOptions options)
-    : queue_(std::move(queue)),
-      format_(format),
-      options_(std::move(options)),
-      lp_(FindLp(options_)) {}
+                               const PrinterOptions& options)
+    : queue_(std::move(queue)), format_(format), lp_(FindLp(options)) {}
 
 std::string SpoolerPrinter::FindLp(const PrinterOptions& options) {
   if (auto lp = FindProgram("lp", options.program_path)) return *std::move(lp);
@@ -240,17 +245,10 @@ SpoolerPrinter::JobEnd SpoolerPrinter::SubmitJob() {
   JobEnd end;
   end.taken = waited >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!end.taken) {
-    end.said = ShortMessage(Messages(messages.get()));
+    end.said = ShortMessage(WhatLpSaid(messages.get()));
     if (end.said.empty() && waited >= 0) end.said = EndOf(status) + "\n";
   }
   return end;
-}
-
-std::string SpoolerPrinter::Messages(int messages) const {
-  std::string said(kMessageReadLimit, '\0');
-  const ssize_t length = ::pread(messages, said.data(), said.size(), 0);
-  said.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-  return said;
 }
 
 }  // namespace rollbook

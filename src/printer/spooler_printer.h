@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,7 +56,8 @@ class SpoolerPrinter : public PrinterConnection {
  public:
   // `queue`: a queue name (see IsQueueName), or nullopt for the system's default queue.
   // Throws Failure "Device unavailable" when there is no `lp` to hand the jobs to.
-  SpoolerPrinter(std::optional<std::string> queue, SpoolerFormat format, PrinterOptions options);
+  SpoolerPrinter(std::optional<std::string> queue, SpoolerFormat format,
+                 const PrinterOptions& options);
   SpoolerPrinter(const SpoolerPrinter&) = delete;
   SpoolerPrinter& operator=(const SpoolerPrinter&) = delete;
 
@@ -78,11 +77,9 @@ class SpoolerPrinter : public PrinterConnection {
   void WriteJob(std::string_view bytes);
   // Starts `lp` on the gathered run and waits for it.
   JobEnd SubmitJob();
-  std::string Messages(int messages) const;
 
   std::optional<std::string> queue_;
   SpoolerFormat format_;
-  PrinterOptions options_;
   std::string lp_;
   std::string title_ = "Rollbook";
   UniqueFd job_;
