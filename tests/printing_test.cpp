@@ -36,6 +36,8 @@ using namespace test_support;  // NOLINT: the harness and its checks
 constexpr int kLongRun = 60'000;
 constexpr milliseconds kLongPatience{60'000};
 constexpr int kHeaderLines = 6;
+// How often a test tries to catch a run in its middle.
+constexpr int kAttempts = 5;
 
 const std::string& LongRunMembers() {
   static const std::string members = NumberedMembers(kLongRun);
@@ -149,29 +151,74 @@ class StandInSpooler {
   TempFolder job_folder_;
 };
 
-// Stops the program in the middle of a run, while it gathers the job.
-void StopInTheMiddleOfTheRun(VtermSession& session, const StandInSpooler& spooler) {
-  StartCompleteList(session);
-  if (::testing::Test::HasFatalFailure()) return;
+// Whether the process is stopped (by SIGSTOP), as its status in /proc says.
+bool IsStopped(pid_t process) {
+  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+  std::string pid;
+  std::string name;
+  std::string state;
+  stat >> pid >> name >> state;
+  return state == "T";
+}
+
+// Waits, as briefly as it can, until `done` holds; false when it did not within the patience.
+bool SpinUntil(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + kLongPatience;
-  while (!HoldsFileIn(session.pid(), spooler.job_folder())) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no job was gathered";
-    std::this_thread::sleep_for(milliseconds(1));
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
   }
-  ASSERT_EQ(::kill(session.pid(), SIGSTOP), 0);
-  ASSERT_TRUE(HoldsFileIn(session.pid(), spooler.job_folder()))
-      << "the run ended before it could be stopped";
-  ASSERT_TRUE(spooler.Files().empty()) << "lp started in the middle of the run";
+  return true;
+}
+
+// Stops the process and waits until it has stopped.
+void Stop(pid_t process) {
+  ::kill(process, SIGSTOP);
+  EXPECT_TRUE(SpinUntil([process] { return IsStopped(process); })) << "not stopped";
+}
+
+// Stops the program in the middle of a run, while it gathers the job. False when the run
+// ended before the test could stop it: the run is short, and the test may be slow to look.
+bool StopInTheMiddleOfTheRun(VtermSession& session, const StandInSpooler& spooler) {
+  StartCompleteList(session);
+  if (::testing::Test::HasFatalFailure()) return false;
+  const bool gathering = SpinUntil(
+      [&] { return HoldsFileIn(session.pid(), spooler.job_folder()) || !spooler.Files().empty(); });
+  EXPECT_TRUE(gathering) << "no job was gathered";
+  Stop(session.pid());
+  return HoldsFileIn(session.pid(), spooler.job_folder()) && spooler.Files().empty();
+}
+
+// Ends the stopped program's run; `exit` is what the program then ends with.
+struct Interruption {
+  const char* name;
+  std::function<void(VtermSession&)> interrupt;
+  ProgramExit exit;
+};
+
+// Interrupts the program stopped in the middle of a run, and checks how it ends: the spooler
+// never hears of the run, and nothing of it is left.
+void ExpectNoJobAfter(const Interruption& interruption, VtermSession& session,
+                      const StandInSpooler& spooler) {
+  interruption.interrupt(session);
+  std::optional<ProgramExit> end;
+  if (interruption.exit.exited && interruption.exit.code == 1) {
+    ExpectStopScreen(session, "Device fault");
+    end = PressKeysUntilExit(session);
+  } else {
+    end = session.WaitForExit(kLongPatience);
+  }
+  ASSERT_TRUE(end.has_value()) << "the program did not end";
+  EXPECT_EQ(end->exited, interruption.exit.exited);
+  EXPECT_EQ(end->code, interruption.exit.code);
+  EXPECT_EQ(end->signal, interruption.exit.signal);
+  EXPECT_TRUE(NoProcessLeft()) << "lp or the program still running";
+  EXPECT_TRUE(spooler.Files().empty()) << "the spooler was handed a job";
+  EXPECT_TRUE(fs::is_empty(spooler.job_folder())) << "the gathered run was left behind";
 }
 
 TEST(PrintingTest, ARunThatDoesNotEndHandsTheSpoolerNoJob) {
   AdoptOrphans();
-  struct Interruption {
-    const char* name;
-    // Ends the stopped program's run; `exit` is what the program then ends with.
-    std::function<void(VtermSession&)> interrupt;
-    ProgramExit exit;
-  };
   const auto signal_then_continue = [](int signal) {
     return [signal](VtermSession& session) {
       ::kill(session.pid(), signal);
@@ -198,25 +245,16 @@ TEST(PrintingTest, ARunThatDoesNotEndHandsTheSpoolerNoJob) {
   for (const char* setting : {"lp:", "lp-raw:office"}) {
     for (const Interruption& interruption : interruptions) {
       SCOPED_TRACE(std::string(setting) + ", " + interruption.name);
-      const StandInSpooler spooler;
-      VtermSession session(25, 80, LongRunMembers(), "xterm-256color", spooler.For(setting));
-      StopInTheMiddleOfTheRun(session, spooler);
-      if (HasFatalFailure()) return;
-      interruption.interrupt(session);
-      std::optional<ProgramExit> end;
-      if (interruption.exit.exited && interruption.exit.code == 1) {
-        ExpectStopScreen(session, "Device fault");
-        end = PressKeysUntilExit(session);
-      } else {
-        end = session.WaitForExit(kLongPatience);
+      for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        const StandInSpooler spooler;
+        VtermSession session(25, 80, LongRunMembers(), "xterm-256color", spooler.For(setting));
+        if (StopInTheMiddleOfTheRun(session, spooler)) {
+          ExpectNoJobAfter(interruption, session, spooler);
+          break;
+        }
+        if (HasFailure()) return;
+        ASSERT_LT(attempt, kAttempts) << "every run ended before it could be stopped";
       }
-      ASSERT_TRUE(end.has_value()) << "the program did not end";
-      EXPECT_EQ(end->exited, interruption.exit.exited);
-      EXPECT_EQ(end->code, interruption.exit.code);
-      EXPECT_EQ(end->signal, interruption.exit.signal);
-      EXPECT_TRUE(NoProcessLeft()) << "lp or the program still running";
-      EXPECT_TRUE(spooler.Files().empty()) << "the spooler was handed a job";
-      EXPECT_TRUE(fs::is_empty(spooler.job_folder())) << "the gathered run was left behind";
     }
   }
 }
@@ -315,41 +353,52 @@ TEST(PrintingTest, WriteCallsPerMemberLine) {
   }
 }
 
+// Sends SIGTERM in the middle of a complete list into `setting`, a file or a named pipe, and
+// checks what it left. False when the run into the file ended before the test could stop it.
+bool CheckRunCutShortBySigterm(const std::string& setting) {
+  std::optional<FifoReader> pipe;
+  Launch launch;
+  launch.prepare = [&](const fs::path& directory) {
+    if (setting == "printer.fifo") pipe.emplace(directory / setting);
+  };
+  VtermSession session(25, 80, LongRunMembers(), "xterm-256color", {{"ROLLBOOK_PRINTER", setting}},
+                       launch);
+  const fs::path printer = session.directory() / setting;
+  StartCompleteList(session);
+  if (::testing::Test::HasFatalFailure()) return true;
+  const std::string last_line = NumberedMemberLine(kLongRun) + "\r\n";
+  if (pipe) {
+    // The pipe fills and the program waits for its reader: the signal comes then.
+    EXPECT_TRUE(pipe->ReadAtLeast(8000));
+    ::kill(session.pid(), SIGTERM);
+    EXPECT_TRUE(pipe->ReadToEnd());
+  } else {
+    EXPECT_TRUE(SpinUntil([&] {
+      std::error_code no_file;
+      return fs::file_size(printer, no_file) > 0 && !no_file;
+    })) << "nothing printed";
+    Stop(session.pid());
+    if (FileText(printer).ends_with(last_line)) return false;
+    ::kill(session.pid(), SIGTERM);
+    ::kill(session.pid(), SIGCONT);
+  }
+  ExpectExit(session.WaitForExit(kLongPatience), 128 + SIGTERM);
+  const std::string printed = pipe ? pipe->bytes() : FileText(printer);
+  const std::size_t members = AfterHeader(printed);
+  const std::string all = MemberLines(kLongRun);
+  EXPECT_LT(printed.size() - members, all.size()) << "the run was not cut short";
+  EXPECT_EQ(printed.substr(members), all.substr(0, printed.size() - members));
+  EXPECT_TRUE(printed.ends_with("\r\n")) << "a line was cut";
+  return true;
+}
+
 TEST(PrintingTest, ATerminatingSignalEndsTheRunLeavingWholeLines) {
   for (const char* setting : {"printer.txt", "printer.fifo"}) {
     SCOPED_TRACE(setting);
-    std::optional<FifoReader> pipe;
-    Launch launch;
-    launch.prepare = [&](const fs::path& directory) {
-      if (std::string(setting) == "printer.fifo") pipe.emplace(directory / setting);
-    };
-    VtermSession session(25, 80, LongRunMembers(), "xterm-256color",
-                         {{"ROLLBOOK_PRINTER", setting}}, launch);
-    const fs::path printer = session.directory() / setting;
-    StartCompleteList(session);
-    if (HasFatalFailure()) return;
-    if (pipe) {
-      // The pipe fills and the program waits for its reader: the signal comes then.
-      ASSERT_TRUE(pipe->ReadAtLeast(8000));
-      ::kill(session.pid(), SIGTERM);
-      EXPECT_TRUE(pipe->ReadToEnd());
-    } else {
-      const auto deadline = std::chrono::steady_clock::now() + kLongPatience;
-      while (!fs::exists(printer) || fs::file_size(printer) == 0) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "nothing printed";
-        std::this_thread::sleep_for(milliseconds(1));
-      }
-      ::kill(session.pid(), SIGSTOP);
-      ::kill(session.pid(), SIGTERM);
-      ::kill(session.pid(), SIGCONT);
+    int attempt = 1;
+    while (!CheckRunCutShortBySigterm(setting)) {
+      ASSERT_LT(attempt++, kAttempts) << "every run ended before it could be stopped";
     }
-    ExpectExit(session.WaitForExit(kLongPatience), 128 + SIGTERM);
-    const std::string printed = pipe ? pipe->bytes() : FileText(printer);
-    const std::size_t members = AfterHeader(printed);
-    const std::string all = MemberLines(kLongRun);
-    EXPECT_LT(printed.size() - members, all.size()) << "the run was not cut short";
-    EXPECT_EQ(printed.substr(members), all.substr(0, printed.size() - members));
-    EXPECT_TRUE(printed.ends_with("\r\n")) << "a line was cut";
   }
 }
 
