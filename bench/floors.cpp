@@ -12,7 +12,7 @@ namespace rollbook::bench {
 
 namespace {
 
-// Opened the way the file printer opens its file.
+// Opened the way the file printer opens its file (a named pipe ignores the flags).
 int OpenForAppending(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) throw std::runtime_error("cannot open " + path.string());
@@ -32,7 +32,7 @@ void WriteFully(int fd, std::string_view bytes) {
 std::size_t ReadInBlocks(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path.string());
-  std::vector<char> block(kBlockSize);
+  std::vector<char> block(kReadBlockSize);
   std::size_t total = 0;
   while (true) {
     const ssize_t got = ::read(fd, block.data(), block.size());
@@ -47,7 +47,7 @@ std::size_t ReadInBlocks(const std::filesystem::path& path) {
 void WriteInBlocks(const std::filesystem::path& path, std::string_view bytes) {
   const int fd = OpenForAppending(path);
   while (!bytes.empty()) {
-    const std::size_t size = std::min(bytes.size(), kBlockSize);
+    const std::size_t size = std::min(bytes.size(), kWriteBlockSize);
     WriteFully(fd, bytes.substr(0, size));
     bytes.remove_prefix(size);
   }

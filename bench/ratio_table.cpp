@@ -16,13 +16,13 @@ std::string Sized(std::string_view name, int records) {
 double Ratio(double value, double floor) { return floor > 0 ? value / floor : 0; }
 
 void PrintReaderRows(const CollectingReporter& results, std::span<const int> sizes) {
-  std::printf("%-9s %-12s %9s %9s %11s %9s\n", "records", "reader", "MB/s", "ms", "block ms",
+  std::printf("%-9s %-20s %9s %9s %11s %9s\n", "records", "reader", "MB/s", "ms", "block ms",
               "x block");
   for (const int records : sizes) {
     const auto reader = results.Find(ReaderName(records));
     const auto floor = results.Find(BlockReadName(records));
     if (!reader || !floor) continue;
-    std::printf("%-9d %-12s %9.0f %9.2f %11.2f %9.2f\n", records, "NextInPlace",
+    std::printf("%-9d %-20s %9.0f %9.2f %11.2f %9.2f\n", records, "NextInPlace",
                 reader->counters.at("bytes_per_second") / 1e6, reader->real_seconds / kMillisecond,
                 floor->real_seconds / kMillisecond,
                 Ratio(reader->real_seconds, floor->real_seconds));
@@ -31,7 +31,7 @@ void PrintReaderRows(const CollectingReporter& results, std::span<const int> siz
 
 void PrintPassRows(const CollectingReporter& results, std::span<const int> sizes,
                    std::span<const std::string_view> passes) {
-  std::printf("\n%-9s %-12s %9s %10s %9s %9s %9s %9s %9s %9s %9s\n", "records", "pass", "MB/s",
+  std::printf("\n%-9s %-20s %9s %10s %9s %9s %9s %9s %9s %9s %9s\n", "records", "pass", "MB/s",
               "lines/s", "ms", "read ms", "block ms", "line ms", "x block", "x line", "x write");
   for (const int records : sizes) {
     const auto read = results.Find(BlockReadName(records));
@@ -42,7 +42,7 @@ void PrintPassRows(const CollectingReporter& results, std::span<const int> sizes
       if (!read || !run || !block || !line) continue;
       const double block_floor = read->real_seconds + block->real_seconds;
       const double line_floor = read->real_seconds + line->real_seconds;
-      std::printf("%-9d %-12.*s %9.0f %10.0f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f\n", records,
+      std::printf("%-9d %-20.*s %9.0f %10.0f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f\n", records,
                   static_cast<int>(pass.size()), pass.data(),
                   run->counters.at("bytes_per_second") / 1e6, run->counters.at("lines"),
                   run->real_seconds / kMillisecond, read->real_seconds / kMillisecond,

@@ -1,4 +1,5 @@
-// The record passes of the program against the plain reads and writes of the same bytes:
+// The record passes of the program, into a file and into a named pipe, against the plain reads
+// and writes of the same bytes:
 //   rollbook_bench [BENCHMARK FLAGS] FOLDER [RECORDS...]
 // FOLDER holds the user files (RECORDS/USERS.DAT, made from the sample members when missing)
 // and the printer files. Without RECORDS, 10^4, 10^5 and 10^6 records are measured. Each
@@ -17,6 +18,7 @@
 #include "curses_echo.h"
 #include "floors.h"
 #include "key_echo.h"
+#include "pipe_drain.h"
 #include "program_passes.h"
 #include "ratio_table.h"
 #include "userfile/user_file_reader.h"
@@ -28,6 +30,9 @@ namespace {
 constexpr int kDefaultSizes[] = {10'000, 100'000, 1'000'000};
 constexpr int kKeysPerPrompt = 1000;
 constexpr int kCursesKeys = 2000;
+// The passes also measured into a named pipe.
+constexpr std::string_view kPipePasses[] = {"CompleteList", "Labels"};
+constexpr std::string_view kToPipe = "ToPipe";
 
 // The printer bytes of each pass over each file, made once by running the pass itself, so the
 // floors write exactly what the program writes.
@@ -81,50 +86,74 @@ void RegisterReader(const BenchFiles& files, int records) {
       ->UseRealTime();
 }
 
+// Where a pass prints: its printer file, or the pipe that `drain` reads (the pass's name then
+// ends in "ToPipe").
+struct Destination {
+  PipeDrain* drain = nullptr;
+
+  std::string Label(const ProgramPass& pass) const {
+    return drain == nullptr ? std::string(pass.name)
+                            : std::string(pass.name) + std::string(kToPipe);
+  }
+  std::filesystem::path Path(const BenchFiles& files, const std::string& label) const {
+    return drain == nullptr ? files.OutputFile(label) : drain->path();
+  }
+  void Empty(const std::filesystem::path& path) const {
+    if (drain == nullptr) Truncate(path);
+  }
+  // Until the reader of a pipe has taken all the bytes, they have not been printed.
+  void Finish(std::size_t bytes) const {
+    if (drain != nullptr) drain->AwaitDrained(bytes);
+  }
+};
+
 // The pass itself and the two write floors of its output.
 void RegisterPass(const BenchFiles& files, ReferenceOutputs& references, const ProgramPass& pass,
-                  int records) {
+                  int records, Destination destination) {
   const auto user_file = files.UserFile(records);
   const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(user_file));
-  const auto output = files.OutputFile(PassName(pass.name, records));
+  const std::string label = destination.Label(pass);
+  const auto output = destination.Path(files, PassName(label, records));
   benchmark::RegisterBenchmark(
-      PassName(pass.name, records).c_str(),
-      [&files, &references, &pass, records, user_file, bytes, output](auto& state) {
-        const double lines = Lines(references.Of(pass, records));
+      PassName(label, records).c_str(),
+      [&references, &pass, records, user_file, bytes, output, destination](auto& state) {
+        const std::string& printed = references.Of(pass, records);
         for (auto _ : state) {
           state.PauseTiming();
-          Truncate(output);
+          destination.Empty(output);
           state.ResumeTiming();
           benchmark::DoNotOptimize(RunProgramPass(pass, user_file, output));
+          destination.Finish(printed.size());
         }
         state.SetBytesProcessed(state.iterations() * bytes);
         state.counters["lines"] = benchmark::Counter(
-            lines * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+            Lines(printed) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
       })
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  const auto floor = [&references, &pass, records, output](auto write) {
-    return [&references, &pass, records, output, write](benchmark::State& state) {
-      const std::string& bytes = references.Of(pass, records);
+  const auto floor = [&references, &pass, records, output, destination](auto write) {
+    return [&references, &pass, records, output, destination, write](benchmark::State& state) {
+      const std::string& printed = references.Of(pass, records);
       for (auto _ : state) {
         state.PauseTiming();
-        Truncate(output);
+        destination.Empty(output);
         state.ResumeTiming();
-        write(output, bytes);
+        write(output, printed);
+        destination.Finish(printed.size());
       }
-      state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+      state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(printed.size()));
       state.counters["lines"] = benchmark::Counter(
-          Lines(bytes) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+          Lines(printed) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     };
   };
   benchmark::RegisterBenchmark(
-      BlockWriteName(pass.name, records).c_str(),
-      floor([](const auto& path, std::string_view bytes) { WriteInBlocks(path, bytes); }))
+      BlockWriteName(label, records).c_str(),
+      floor([](const auto& path, std::string_view printed) { WriteInBlocks(path, printed); }))
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RegisterBenchmark(
-      LineWriteName(pass.name, records).c_str(),
-      floor([](const auto& path, std::string_view bytes) { WriteLines(path, bytes); }))
+      LineWriteName(label, records).c_str(),
+      floor([](const auto& path, std::string_view printed) { WriteLines(path, printed); }))
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
 }
@@ -180,18 +209,26 @@ int Run(int argc, char** argv) {
   const BenchFiles files(argv[1]);
   const std::vector<int> sizes = Sizes(argc, argv);
   ReferenceOutputs references(files);
-  std::vector<std::string_view> pass_names;
-  for (const ProgramPass& pass : ProgramPasses()) pass_names.push_back(pass.name);
-  for (const int records : sizes) {
-    RegisterReader(files, records);
-    for (const ProgramPass& pass : ProgramPasses()) RegisterPass(files, references, pass, records);
+  PipeDrain drain(files.OutputFile("printer-pipe").replace_extension(".fifo"));
+  std::vector<std::string> pass_names;
+  for (const Destination destination : {Destination{}, Destination{&drain}}) {
+    for (const ProgramPass& pass : ProgramPasses()) {
+      const bool measured = destination.drain == nullptr ||
+                            std::find(std::begin(kPipePasses), std::end(kPipePasses), pass.name) !=
+                                std::end(kPipePasses);
+      if (!measured) continue;
+      pass_names.push_back(destination.Label(pass));
+      for (const int records : sizes) RegisterPass(files, references, pass, records, destination);
+    }
   }
+  for (const int records : sizes) RegisterReader(files, records);
   RegisterKeyEcho();
   CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const std::optional<double> curses_echo = CursesEchoMicroseconds(kCursesKeys);
-  PrintSummary(reporter, sizes, pass_names, curses_echo);
+  const std::vector<std::string_view> pass_views(pass_names.begin(), pass_names.end());
+  PrintSummary(reporter, sizes, pass_views, curses_echo);
   return 0;
 }
 

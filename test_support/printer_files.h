@@ -27,10 +27,12 @@ inline std::string ManyLines() {
   return bytes;
 }
 
-// Opens the printer of `setting` and writes `bytes` to it.
+// Opens the printer of `setting`, writes `bytes` to it and sends them.
 inline void PrintThrough(const std::string& setting, std::string_view bytes,
                          PrinterOptions options = {}) {
-  MakePrinterOpener(setting, options)->Open()->Write(bytes);
+  const auto printer = MakePrinterOpener(setting, options)->Open();
+  printer->Write(bytes);
+  printer->Flush();
 }
 
 // The stop message of the Failure that `action` throws; "" when it throws none.

@@ -112,6 +112,7 @@ void Console::CollectWaitingKeys() {
 }
 
 std::optional<Key> Console::WaitKey(milliseconds timeout) {
+  printer_.SendWaiting();
   display_.Show(screen_);
   const KeyEvent event = keys_.Wait(timeout);
   if (const auto* key = std::get_if<Key>(&event)) return *key;
@@ -200,6 +201,14 @@ void Console::EndProgram() {
 }
 
 void Console::FatalStop(const Failure& failure) {
+  // The lines printed before the failure go out first; a printer that refuses them failed
+  // first, and its failure is the one shown.
+  try {
+    printer_.SendWaiting();
+  } catch (const Failure& printer_failure) {
+    printer_.Close();
+    FatalStop(printer_failure);
+  }
   channel_ = &screen_line_;
   screen_.set_whole_screen_scroll(true);
   screen_.LineEnd();

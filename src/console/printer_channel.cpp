@@ -93,6 +93,11 @@ void PrinterChannel::Flush() {
   connection_->Write(pending_);
 }
 
+// A print statement still open stays in the channel: what a stop cuts short is not sent.
+void PrinterChannel::SendWaiting() {
+  if (connection_ != nullptr && !closed_) connection_->Flush();
+}
+
 void PrinterChannel::BeginRun(std::string_view name) {
   run_name_ = name;
   if (connection_ != nullptr && !closed_) connection_->BeginRun(run_name_);

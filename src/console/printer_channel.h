@@ -9,12 +9,16 @@
 
 namespace rollbook {
 
-// Where the printer bytes go. Write sends all the bytes or throws Failure with the stop
-// message of what went wrong.
+// Where the printer bytes go. Write takes all the bytes or throws Failure with the stop
+// message of what went wrong. A connection may gather what it is given into blocks; Flush,
+// EndRun and nothing else make it send them, and what is still gathered when it goes is lost.
 class PrinterConnection {
  public:
   virtual ~PrinterConnection() = default;
   virtual void Write(std::string_view bytes) = 0;
+  // Sends what has been gathered: called before the operator is shown the screen or a key is
+  // awaited, and before a stop.
+  virtual void Flush() {}
   // The name of the run of printing (a report, a label run) whose bytes follow; told before
   // the run's first byte. A spooler titles its job with it.
   virtual void BeginRun(std::string_view /*name*/) {}
@@ -31,7 +35,8 @@ class PrinterOpener {
 
 // The printer side of the print model: an 80-column line whose column counts printable bytes,
 // an automatic line end after the 80th, and CR LF line ends. Each line is handed to the connection
-// as soon as it is complete, and an open line at the end of every print statement.
+// as soon as it is complete, and an open line at the end of every print statement; the
+// connection decides when the bytes reach the printer, SendWaiting makes them go now.
 class PrinterChannel : public PrintTarget {
  public:
   explicit PrinterChannel(PrinterOpener& opener) : opener_(opener) {}
@@ -41,8 +46,10 @@ class PrinterChannel : public PrintTarget {
   void PutAll(std::string_view bytes) override;
   void LineEnd() override;
 
-  // Sends what is waiting: called at the end of every printer statement.
+  // Hands what is waiting to the connection: called at the end of every printer statement.
   void Flush();
+  // Sends every statement printed so far to the printer.
+  void SendWaiting();
   // Names the run of printing that follows; the connection is told before the run's first byte.
   void BeginRun(std::string_view name);
   void EndRun();

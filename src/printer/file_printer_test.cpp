@@ -1,18 +1,25 @@
 #include "printer/file_printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 
+#include "base/unique_fd.h"
 #include "printer/make_printer_opener.h"
 #include "test_support/printer_files.h"
 
 namespace rollbook {
 namespace {
 
+using test_support::FailureOf;
 using test_support::FileText;
 using test_support::TempFolder;
 using test_support::WriteFileText;
@@ -41,9 +48,12 @@ TEST(FilePrinterTest, AppendsTheExactBytes) {
   for (const Case& c : cases) {
     auto device = MakePrinterOpener(c.path)->Open();
     device->Write(bytes);
-    // Each write is in the file when it returns.
+    device->Flush();
+    // What was sent is in the file; what is gathered is not yet.
     EXPECT_EQ(FileText(c.path), c.expected.substr(0, c.expected.size() - bytes.size())) << c.name;
     device->Write(bytes);
+    EXPECT_EQ(FileText(c.path), c.expected.substr(0, c.expected.size() - bytes.size())) << c.name;
+    device->Flush();
     EXPECT_EQ(FileText(c.path), c.expected) << c.name;
   }
   struct stat info {};
@@ -65,10 +75,53 @@ TEST(FilePrinterTest, EachRunOpensTheFileAgain) {
   EXPECT_EQ(FileText(path), "second\r\n") << "the second run went into the file moved away";
   std::filesystem::remove(path);
   device->Write("third\r\n");
+  device->Flush();
   EXPECT_EQ(FileText(path), "third\r\n");
 }
 
-// The user file seen through every kind of name for it; the printer opens but never writes.
+// The file at `path`, made empty, opened and locked as another run printing into it holds it.
+UniqueFd LockedByAnotherRun(const std::string& path) {
+  WriteFileText(path, "");
+  UniqueFd other_run(::open(path.c_str(), O_WRONLY));
+  EXPECT_EQ(::flock(other_run.get(), LOCK_EX), 0);
+  return other_run;
+}
+
+// Another run printing into the file holds it locked for the length of its run: this one
+// waits like a printer that is busy, and gives up after the printer's timeout.
+TEST(FilePrinterTest, AFileLockedByAnotherRunIsWaitedForThenATimeout) {
+  TempFolder dir;
+  const std::string path = dir / "printer.txt";
+  const UniqueFd other_run = LockedByAnotherRun(path);
+  PrinterOptions options;
+  options.no_progress_timeout = std::chrono::milliseconds(300);
+  EXPECT_EQ(FailureOf([&] { MakePrinterOpener(path, options)->Open(); }), "Device timeout");
+
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::flock(other_run.get(), LOCK_UN);
+  });
+  options.no_progress_timeout = std::chrono::seconds(10);
+  auto device = MakePrinterOpener(path, options)->Open();
+  release.join();
+  // Held by this run now, until its end.
+  EXPECT_NE(::flock(other_run.get(), LOCK_EX | LOCK_NB), 0);
+  device->Write("mine\r\n");
+  device->EndRun();
+  EXPECT_EQ(::flock(other_run.get(), LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(FileText(path), "mine\r\n");
+}
+
+std::optional<int> Terminated() { return SIGTERM; }
+
+TEST(FilePrinterTest, ASignalEndsTheWaitForTheLock) {
+  TempFolder dir;
+  const std::string path = dir / "printer.txt";
+  const UniqueFd other_run = LockedByAnotherRun(path);
+  PrinterOptions options;
+  options.termination = Terminated;
+  EXPECT_THROW(MakePrinterOpener(path, options)->Open(), ProgramEnd);
+}
 
 }  // namespace
 }  // namespace rollbook

@@ -1,6 +1,7 @@
 #include "printer/make_printer_opener.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <optional>
@@ -9,7 +10,9 @@
 #include "base/failure.h"
 #include "printer/character_device_printer.h"
 #include "printer/file_printer.h"
+#include "printer/gathering_printer.h"
 #include "printer/pipe_printer.h"
+#include "printer/printer_path.h"
 #include "printer/spooler_printer.h"
 
 namespace rollbook {
@@ -19,9 +22,10 @@ namespace {
 constexpr std::string_view kSpoolerPrefix = "lp:";
 constexpr std::string_view kRawSpoolerPrefix = "lp-raw:";
 
-constexpr std::string_view kDeviceFolder = "/dev/";
-
-bool IsDevicePath(std::string_view path) { return path.starts_with(kDeviceFolder); }
+std::unique_ptr<PrinterConnection> Gathered(std::unique_ptr<PrinterConnection> printer,
+                                            std::size_t block_size = kMostGathered) {
+  return std::make_unique<GatheringPrinter>(std::move(printer), block_size);
+}
 
 // Runs `step`; a failure on the way is named after the destination, for the line on standard
 // error.
@@ -36,7 +40,8 @@ auto Naming(const std::string& destination, Step&& step) {
 }
 
 // Looks for a signal that ends the program before every printer line, whatever the printer,
-// so that a long record pass ends within a line of it.
+// so that a long record pass ends within a line of it. The lines gathered before the signal
+// are still sent, as far as the printer takes them without waiting.
 class SignalWatchedPrinter : public PrinterConnection {
  public:
   SignalWatchedPrinter(std::unique_ptr<PrinterConnection> printer, TerminationCheck termination,
@@ -47,6 +52,7 @@ class SignalWatchedPrinter : public PrinterConnection {
 
   void Write(std::string_view bytes) override {
     if (const auto signal = termination_ != nullptr ? termination_() : std::nullopt) {
+      SendGatheredLines();
       throw ProgramEnd(EndReason::kSignal, *signal);
     }
     Naming(destination_, [&] { printer_->Write(bytes); });
@@ -57,35 +63,55 @@ class SignalWatchedPrinter : public PrinterConnection {
   void EndRun() override {
     Naming(destination_, [&] { printer_->EndRun(); });
   }
+  void Flush() override {
+    Naming(destination_, [&] { printer_->Flush(); });
+  }
 
  private:
+  // The program ends for the signal whatever the printer does now.
+  void SendGatheredLines() {
+    try {
+      printer_->Flush();
+    } catch (const Failure&) {
+    } catch (const ProgramEnd&) {
+    }
+  }
+
   std::unique_ptr<PrinterConnection> printer_;
   TerminationCheck termination_;
   std::string destination_;
 };
 
-// A path: what it names when the first byte is printed decides how it is written.
+// A path: what it names when the first byte is printed decides how it is written. A printer
+// port takes each line as it comes; a file or a pipe takes the lines in blocks.
 class PathOpener : public PrinterOpener {
  public:
   PathOpener(std::string path, PrinterOptions options)
       : path_(std::move(path)), options_(options) {}
 
   std::unique_ptr<PrinterConnection> Open() override {
+    const std::string target = FollowPrinterLinks(path_);
     struct stat info {};
-    if (::stat(path_.c_str(), &info) != 0) {
+    if (::stat(target.c_str(), &info) != 0) {
+      const int error = errno;
       // A file that does not exist yet is created (a missing folder fails there), but not a
       // device node: a printer port that is not installed is unavailable, not a new file.
-      if (errno == ENOENT && !IsDevicePath(path_)) return FilePrinter::Open(path_, options_);
-      throw Failure("Device unavailable", SystemError{errno});
+      if (error == ENOENT && !InDeviceFolder(target)) return OpenFile();
+      throw Failure("Device unavailable", SystemError{error});
     }
-    if (S_ISCHR(info.st_mode)) return CharacterDevicePrinter::Open(path_, options_);
-    if (S_ISFIFO(info.st_mode)) return PipePrinter::Open(path_, options_);
-    if (S_ISREG(info.st_mode)) return FilePrinter::Open(path_, options_);
+    if (S_ISCHR(info.st_mode)) return CharacterDevicePrinter::Open(target, options_);
+    if (S_ISFIFO(info.st_mode)) return Gathered(PipePrinter::Open(target, options_), PIPE_BUF);
+    if (S_ISREG(info.st_mode)) return OpenFile();
     if (S_ISDIR(info.st_mode)) throw Failure("Device unavailable", SystemError{EISDIR});
     throw Failure("Device unavailable");
   }
 
  private:
+  // The file printer opens the path afresh for every run, following its links each time.
+  std::unique_ptr<PrinterConnection> OpenFile() const {
+    return Gathered(FilePrinter::Open(path_, options_));
+  }
+
   std::string path_;
   PrinterOptions options_;
 };
@@ -97,9 +123,11 @@ class SpoolerOpener : public PrinterOpener {
       : queue_(std::move(queue)), format_(format), options_(std::move(options)) {}
 
   std::unique_ptr<PrinterConnection> Open() override {
-    if (queue_.empty()) return std::make_unique<SpoolerPrinter>(std::nullopt, format_, options_);
+    if (queue_.empty()) {
+      return Gathered(std::make_unique<SpoolerPrinter>(std::nullopt, format_, options_));
+    }
     if (!IsQueueName(queue_)) throw Failure("Device unavailable");
-    return std::make_unique<SpoolerPrinter>(queue_, format_, options_);
+    return Gathered(std::make_unique<SpoolerPrinter>(queue_, format_, options_));
   }
 
  private:

@@ -35,7 +35,7 @@ TEST(MakePrinterOpenerTest, NoLineIsSentOnceATerminatingSignalCame) {
   const std::string path = dir / "printer.txt";
   PrinterOptions options;
   options.termination = NoSignal;
-  MakePrinterOpener(path, options)->Open()->Write("sent\r\n");
+  PrintThrough(path, "sent\r\n", options);
   options.termination = TerminateSignal;
   auto device = MakePrinterOpener(path, options)->Open();
   try {
@@ -49,14 +49,22 @@ TEST(MakePrinterOpenerTest, NoLineIsSentOnceATerminatingSignalCame) {
 
 TEST(MakePrinterOpenerTest, WhatCannotBeOpenedIsUnavailable) {
   TempFolder dir;
+  std::filesystem::create_symlink("/dev/no-such-lp", dir / "link-to-port");
+  std::filesystem::create_directory_symlink("/dev", dir / "devices");
   struct Case {
     const char* name;
     std::string path;
   };
+  // A printer port that is not installed is never made a file in /dev, however it is spelled.
   const Case cases[] = {
       {"missing folder", dir / "missing/printer.txt"},
       {"a folder", dir.path()},
       {"a printer port that is not installed", "/dev/no-such-lp"},
+      {"a doubled slash", "//dev/no-such-lp"},
+      {"a dot folder", "/./dev/no-such-lp"},
+      {"a way round through ..", "/tmp/../dev/no-such-lp"},
+      {"a link to the port", dir / "link-to-port"},
+      {"a link to /dev", dir / "devices/no-such-lp"},
   };
   for (const Case& c : cases) {
     const auto opener = MakePrinterOpener(c.path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,7 +12,22 @@
 
 namespace rollbook {
 
+// Keeps SIGPIPE ignored while it lives, so that a reader gone away is a failed write (EPIPE)
+// instead of the end of the program; the disposition before comes back after it.
+class SigpipeIgnored {
+ public:
+  SigpipeIgnored();
+  ~SigpipeIgnored();
+  SigpipeIgnored(const SigpipeIgnored&) = delete;
+  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+};
+
 // The printer bytes written into a named pipe, for a program that reads them at the other end.
+// Blocks of up to PIPE_BUF bytes go in whole or not at all, so a run that a signal ends
+// leaves whole lines in the pipe.
 class PipePrinter : public PrinterConnection {
  public:
   // Throws Failure "Device unavailable" when the pipe cannot be opened, also when no program
@@ -22,6 +39,7 @@ class PipePrinter : public PrinterConnection {
  private:
   PipePrinter(UniqueFd fd, PrinterOptions options) : fd_(std::move(fd)), options_(options) {}
 
+  SigpipeIgnored sigpipe_ignored_;
   UniqueFd fd_;
   PrinterOptions options_;
 };

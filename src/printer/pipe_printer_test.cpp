@@ -17,7 +17,6 @@ namespace {
 
 using test_support::FailureOf;
 using test_support::ManyLines;
-using test_support::PrintThrough;
 using test_support::TempFolder;
 
 constexpr PrinterOptions kShortTimeout{std::chrono::milliseconds(300)};
@@ -38,13 +37,16 @@ TEST(PipePrinterTest, ReaderThatGoesAwayIsAFailureNotTheEndOfTheProcess) {
 
   auto device = MakePrinterOpener(fifo)->Open();
   device->Write("first\r\n");
+  device->Flush();
   char got[16] = {};
   ASSERT_EQ(::read(reader.get(), got, 3), 3);
   EXPECT_EQ(std::string(got, 3), "fir");
   reader.Reset();
 
-  EXPECT_EQ(FailureOf([&] { device->Write("second\r\n"); }), "Device I/O error");
+  device->Write("second\r\n");
+  EXPECT_EQ(FailureOf([&] { device->Flush(); }), "Device I/O error");
   // The signal was neither left waiting nor turned off for the rest of the program.
+  device.reset();
   sigset_t pending;
   sigemptyset(&pending);
   sigpending(&pending);
@@ -60,7 +62,24 @@ TEST(PipePrinterTest, ReaderThatNeverReadsTimesOut) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
   ASSERT_TRUE(reader.valid());
-  EXPECT_EQ(FailureOf([&] { PrintThrough(fifo, ManyLines(), kShortTimeout); }), "Device timeout");
+  const auto device = MakePrinterOpener(fifo, kShortTimeout)->Open();
+  const std::string all = ManyLines();
+  EXPECT_EQ(FailureOf([&] {
+              std::string_view lines = all;
+              while (!lines.empty()) {
+                const std::size_t line = lines.find('\n') + 1;
+                device->Write(lines.substr(0, line));
+                lines.remove_prefix(line);
+              }
+            }),
+            "Device timeout");
+  // The lines go in blocks, each whole or not at all: what the pipe holds is whole lines.
+  std::string held(1 << 20, '\0');
+  const ssize_t length = ::read(reader.get(), held.data(), held.size());
+  ASSERT_GT(length, 0);
+  held.resize(static_cast<std::size_t>(length));
+  EXPECT_TRUE(all.starts_with(held));
+  EXPECT_TRUE(held.ends_with("\r\n")) << held.substr(held.size() - 20);
 }
 
 }  // namespace

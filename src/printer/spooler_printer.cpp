@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "base/cp437.h"
@@ -41,14 +43,14 @@ bool IsExecutableFile(const std::string& path) {
          ::access(path.c_str(), X_OK) == 0;
 }
 
-// The spawn settings of `lp`: the job's bytes on its standard input, its standard output
+// The spawn settings of `lp`: the job's file as its standard input, its standard output
 // ("request id is ...") thrown away so that it never reaches the screen, its standard error
 // kept in `messages` for a failure to tell, and the signals as a fresh program has them.
 class SpawnSetup {
  public:
-  SpawnSetup(int job_output, int messages) {
+  SpawnSetup(int job, int messages) {
     posix_spawn_file_actions_init(&actions_);
-    posix_spawn_file_actions_adddup2(&actions_, job_output, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions_, job, STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions_, messages, STDERR_FILENO);
     posix_spawnattr_init(&attributes_);
@@ -56,6 +58,7 @@ class SpawnSetup {
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&attributes_, &signals);
     sigaddset(&signals, SIGPIPE);
+    sigaddset(&signals, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes_, &signals);
     posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   }
@@ -73,6 +76,29 @@ class SpawnSetup {
   posix_spawn_file_actions_t actions_;
   posix_spawnattr_t attributes_;
 };
+
+// A file in the temporary folder that no name leads to: it goes when it is closed, and no
+// other program finds it meanwhile.
+UniqueFd UnlinkedFile() {
+  std::error_code error;
+  std::string folder = std::filesystem::temp_directory_path(error).string();
+  if (error) folder = "/tmp";
+  UniqueFd file(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (file.valid()) return file;
+  // A file system without unnamed files: a named one, its name removed at once.
+  std::string name = folder + "/rollbook-job-XXXXXX";
+  UniqueFd named(::mkostemp(name.data(), O_CLOEXEC));
+  if (named.valid()) ::unlink(name.c_str());
+  return named;
+}
+
+// The first bytes `lp` wrote into the file of its messages.
+std::string WhatLpSaid(int messages) {
+  std::string said(kMessageReadLimit, '\0');
+  const ssize_t length = ::pread(messages, said.data(), said.size(), 0);
+  said.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  return said;
+}
 
 // What a program that ended with `status` and said nothing tells of its end.
 std::string EndOf(int status) {
@@ -126,7 +152,34 @@ std::string ShortMessage(std::string_view said) {
   return message;
 }
 
-SpoolerPrinter::~SpoolerPrinter() { FinishJob(); }
+std::string LineFeedEnds::Convert(std::string_view bytes) {
+  std::string converted;
+  converted.reserve(bytes.size() + 1);
+  for (const char byte : bytes) {
+    if (holding_return_ && byte != '\n') converted += '\r';
+    holding_return_ = byte == '\r';
+    if (!holding_return_) converted += byte;
+  }
+  return converted;
+}
+
+std::string LineFeedEnds::Finish() {
+  if (!holding_return_) return "";
+  holding_return_ = false;
+  return "\r";
+}
+
+SpoolerPrinter::SpoolerPrinter(std::optional<std::string> queue, SpoolerFormat format,
+                               const PrinterOptions& options)
+    : queue_(std::move(queue)), format_(format), lp_(FindLp(options)) {}
+
+std::string SpoolerPrinter::FindLp(const PrinterOptions& options) {
+  if (auto lp = FindProgram("lp", options.program_path)) return *std::move(lp);
+  const std::string_view path =
+      options.program_path.empty() ? kDefaultPath : std::string_view(options.program_path);
+  throw Failure("Device unavailable", "no lp command in " + std::string(path) +
+                                          " (the Debian package cups-client has it)\n");
+}
 
 void SpoolerPrinter::BeginRun(std::string_view name) {
   title_ = kTitlePrefix;
@@ -137,49 +190,31 @@ void SpoolerPrinter::Write(std::string_view bytes) {
   if (format_ == SpoolerFormat::kRaw) {
     WriteJob(bytes);
   } else {
-    WriteJob(PrinterTextAsUtf8(bytes));
+    WriteJob(PrinterTextAsUtf8(line_ends_.Convert(bytes)));
   }
 }
 
 void SpoolerPrinter::WriteJob(std::string_view bytes) {
   // Bytes that come to nothing start no job: `lp` refuses an empty one.
   if (bytes.empty()) return;
-  if (job_process_ < 0) StartJob();
-  const WriteResult result =
-      WriteAll(job_input_.get(), bytes, options_.no_progress_timeout, options_.termination);
-  if (result.ok()) return;
-  const JobEnd end = FinishJob();
-  if (result.status == WriteResult::Status::kTerminated) {
-    throw ProgramEnd(EndReason::kSignal, result.signal);
-  }
-  // EPIPE: `lp` ended before it read the job, which it does when it refuses the queue.
-  if (result.status == WriteResult::Status::kTimedOut) throw Failure("Device timeout", end.said);
-  if (result.error == EPIPE) throw Failure("Device unavailable", end.said);
-  throw Failure("Device I/O error", end.said);
+  if (!job_.valid()) job_ = UnlinkedFile();
+  if (!job_.valid()) throw Failure("Device I/O error");
+  const WriteResult result = WriteAllToFile(job_.get(), bytes);
+  if (!result.ok()) throw Failure(std::string(FileWriteFailure(result.error)));
 }
 
 void SpoolerPrinter::EndRun() {
-  if (job_process_ < 0) return;
-  JobEnd end = FinishJob();
+  WriteJob(line_ends_.Finish());
+  if (!job_.valid()) return;
+  JobEnd end = SubmitJob();
   if (!end.taken) throw Failure("Device unavailable", std::move(end.said));
 }
 
-void SpoolerPrinter::StartJob() {
-  const std::optional<std::string> lp = FindProgram("lp", options_.program_path);
-  if (!lp) {
-    const std::string_view path =
-        options_.program_path.empty() ? kDefaultPath : std::string_view(options_.program_path);
-    throw Failure("Device unavailable", "no lp command in " + std::string(path) +
-                                            " (the Debian package cups-client has it)\n");
-  }
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) throw Failure("Device I/O error");
-  UniqueFd job_output(ends[0]);
-  UniqueFd job_input(ends[1]);
-  // Only our end waits with a timeout; `lp` reads its input as any program does.
-  if (::fcntl(job_input.get(), F_SETFL, O_NONBLOCK) != 0) throw Failure("Device I/O error");
+SpoolerPrinter::JobEnd SpoolerPrinter::SubmitJob() {
+  const UniqueFd job = std::move(job_);
+  if (::lseek(job.get(), 0, SEEK_SET) != 0) throw Failure("Device I/O error");
   // A file, not a pipe: `lp` may say as much as it likes without waiting for a reader.
-  UniqueFd messages(::memfd_create("lp messages", MFD_CLOEXEC));
+  const UniqueFd messages(::memfd_create("lp messages", MFD_CLOEXEC));
   if (!messages.valid()) throw Failure("Device I/O error");
 
   std::vector<std::string> arguments{"lp"};
@@ -195,41 +230,25 @@ void SpoolerPrinter::StartJob() {
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
-  const SpawnSetup setup(job_output.get(), messages.get());
+  const SpawnSetup setup(job.get(), messages.get());
   pid_t process = -1;
-  if (::posix_spawn(&process, lp->c_str(), setup.actions(), setup.attributes(), argv.data(),
+  if (::posix_spawn(&process, lp_.c_str(), setup.actions(), setup.attributes(), argv.data(),
                     environ) != 0) {
     throw Failure("Device unavailable");
   }
-  job_input_ = std::move(job_input);
-  job_messages_ = std::move(messages);
-  job_process_ = process;
-}
-
-SpoolerPrinter::JobEnd SpoolerPrinter::FinishJob() {
-  if (job_process_ < 0) return {};
-  job_input_.Reset();
+  // The whole job is `lp`'s now: a signal that comes meanwhile does not cut it short.
   int status = 0;
   pid_t waited = 0;
   do {
-    waited = ::waitpid(job_process_, &status, 0);
+    waited = ::waitpid(process, &status, 0);
   } while (waited < 0 && errno == EINTR);
-  job_process_ = -1;
   JobEnd end;
   end.taken = waited >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!end.taken) {
-    end.said = ShortMessage(Messages());
+    end.said = ShortMessage(WhatLpSaid(messages.get()));
     if (end.said.empty() && waited >= 0) end.said = EndOf(status) + "\n";
   }
-  job_messages_.Reset();
   return end;
-}
-
-std::string SpoolerPrinter::Messages() const {
-  std::string said(kMessageReadLimit, '\0');
-  const ssize_t length = ::pread(job_messages_.get(), said.data(), said.size(), 0);
-  said.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-  return said;
 }
 
 }  // namespace rollbook

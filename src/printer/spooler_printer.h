@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,22 +33,37 @@ enum class SpoolerFormat {
   kRaw,
 };
 
-// The printer bytes sent to the print spooler through the `lp` command. A spooler prints a job
-// only when its input ends, so every run of printing is one job, titled "Rollbook: " and the
-// run's name: the first byte of a run starts `lp`, EndRun closes its input and waits for it.
+// A text job's lines end with LF alone: the printer's CR LF line end loses its CR, which a
+// text driver would print as a return to the start of the line. A CR not followed by LF stays,
+// like the other control bytes. The pair may be split between two calls.
+class LineFeedEnds {
+ public:
+  // The bytes with CR LF made LF; a CR at their end is held until the next byte shows.
+  std::string Convert(std::string_view bytes);
+  // The CR still held, if any.
+  std::string Finish();
+
+ private:
+  bool holding_return_ = false;
+};
+
+// The printer bytes sent to the print spooler through the `lp` command, one job for every run
+// of printing, titled "Rollbook: " and the run's name. A run is gathered in an unlinked
+// temporary file, and only when the run has ended is `lp` started on it: a run that does not
+// end (a terminating signal, SIGKILL included, a hang-up, a stop) hands the spooler nothing.
 // When `lp` fails, what it said on its standard error is the failure's detail.
 class SpoolerPrinter : public PrinterConnection {
  public:
   // `queue`: a queue name (see IsQueueName), or nullopt for the system's default queue.
-  SpoolerPrinter(std::optional<std::string> queue, SpoolerFormat format, PrinterOptions options)
-      : queue_(std::move(queue)), format_(format), options_(std::move(options)) {}
+  // Throws Failure "Device unavailable" when there is no `lp` to hand the jobs to.
+  SpoolerPrinter(std::optional<std::string> queue, SpoolerFormat format,
+                 const PrinterOptions& options);
   SpoolerPrinter(const SpoolerPrinter&) = delete;
   SpoolerPrinter& operator=(const SpoolerPrinter&) = delete;
-  // A job still open is ended, and `lp` waited for.
-  ~SpoolerPrinter() override;
 
   void Write(std::string_view bytes) override;
   void BeginRun(std::string_view name) override;
+  // Hands the run to `lp` and waits for it.
   void EndRun() override;
 
  private:
@@ -60,19 +73,17 @@ class SpoolerPrinter : public PrinterConnection {
     std::string said;
   };
 
-  void StartJob();
+  static std::string FindLp(const PrinterOptions& options);
   void WriteJob(std::string_view bytes);
-  // Closes the job's input and waits for `lp`.
-  JobEnd FinishJob();
-  std::string Messages() const;
+  // Starts `lp` on the gathered run and waits for it.
+  JobEnd SubmitJob();
 
   std::optional<std::string> queue_;
   SpoolerFormat format_;
-  PrinterOptions options_;
+  std::string lp_;
   std::string title_ = "Rollbook";
-  UniqueFd job_input_;
-  UniqueFd job_messages_;
-  pid_t job_process_ = -1;
+  UniqueFd job_;
+  LineFeedEnds line_ends_;
 };
 
 }  // namespace rollbook

@@ -21,6 +21,7 @@ namespace {
 
 using test_support::FailureOf;
 using test_support::FileText;
+using test_support::ManyLines;
 using test_support::TempFolder;
 using test_support::WriteFileText;
 
@@ -98,8 +99,8 @@ TEST_F(SpoolerTest, EachRunIsOneTitledJobForTheQueue) {
   };
   const std::string first("Line 1\r\n\0\x1a\xdb\xab\x81\r\n", 15);
   const Case cases[] = {
-      {"lp:Office_2.q", "-d\nOffice_2.q\n", kTextOption, "Line 1\r\n\x1a\u2588\u00BD\u00FC\r\n"},
-      {"lp:", "", kTextOption, "Line 1\r\n\x1a\u2588\u00BD\u00FC\r\n"},
+      {"lp:Office_2.q", "-d\nOffice_2.q\n", kTextOption, "Line 1\n\x1a\u2588\u00BD\u00FC\n"},
+      {"lp:", "", kTextOption, "Line 1\n\x1a\u2588\u00BD\u00FC\n"},
       {"lp-raw:Labels-1", "-d\nLabels-1\n", "raw", first},
       {"lp-raw:", "", "raw", first},
   };
@@ -116,19 +117,22 @@ TEST_F(SpoolerTest, EachRunIsOneTitledJobForTheQueue) {
     device->BeginRun("SecurityLabels");
     device->Write("Line 2\r\n");
     device->EndRun();
+    const std::string second_job = c.format_option == "raw" ? "Line 2\r\n" : "Line 2\n";
 
     EXPECT_EQ(Arguments(1),
               c.queue_arguments + "-t\nRollbook: LogonsReport\n-o\n" + c.format_option + "\n");
     EXPECT_EQ(test_support::Escaped(Job(1)), test_support::Escaped(c.first_job));
     EXPECT_EQ(Arguments(2),
               c.queue_arguments + "-t\nRollbook: SecurityLabels\n-o\n" + c.format_option + "\n");
-    EXPECT_EQ(Job(2), "Line 2\r\n");
+    EXPECT_EQ(Job(2), second_job);
     EXPECT_FALSE(Spawned(3));
   }
 }
 
 TEST_F(SpoolerTest, ARunNeverNamedIsTitledRollbook) {
-  Open("lp:q")->Write("x\r\n");
+  auto device = Open("lp:q");
+  device->Write("x\r\n");
+  device->EndRun();
   EXPECT_EQ(Arguments(1), "-d\nq\n-t\nRollbook\n-o\n" + std::string(kTextOption) + "\n");
 }
 
@@ -142,9 +146,54 @@ TEST_F(SpoolerTest, TextThatComesToNothingStartsNoJob) {
   EXPECT_EQ(Job(1), "ab");
 }
 
-TEST_F(SpoolerTest, DestroyingTheDeviceEndsTheOpenJob) {
-  Open("lp-raw:q")->Write("last\r\n");
-  EXPECT_EQ(Job(1), "last\r\n");
+// A run that does not end (a signal, a stop) ends with the device: the spooler gets nothing.
+TEST_F(SpoolerTest, ARunThatNeverEndsIsNoJob) {
+  for (const char* setting : {"lp:q", "lp-raw:q"}) {
+    auto device = Open(setting);
+    device->BeginRun("LogonsReport");
+    device->Write(ManyLines());
+    device->Flush();
+  }
+  EXPECT_FALSE(Spawned(1));
+}
+
+TEST_F(SpoolerTest, TextJobsEndLinesWithLineFeedAndKeepALoneReturn) {
+  struct Case {
+    std::vector<std::string> writes;
+    std::string text_job;
+  };
+  const Case cases[] = {
+      {{"a\r\n", "b\r\n"}, "a\nb\n"}, {{"a\rb\r\n"}, "a\rb\n"},  // a CR inside a field stays
+      {{"a\r", "\nb\r\n"}, "a\nb\n"},  // the pair split between two writes
+      {{"a\r", "b"}, "a\rb"},          // a CR held at a write's end stays before what follows
+      {{"a\r\r\n"}, "a\r\n"},         {{"end\r"}, "end\r"},  // and at the run's end
+  };
+  for (const Case& c : cases) {
+    std::string raw;
+    for (const std::string& write : c.writes) raw += write;
+    SCOPED_TRACE(test_support::Escaped(raw));
+    for (const char* setting : {"lp:q", "lp-raw:q"}) {
+      ForgetJobs();
+      auto device = Open(setting);
+      for (const std::string& write : c.writes) {
+        device->Write(write);
+        device->Flush();
+      }
+      device->EndRun();
+      const std::string expected = std::string(setting) == "lp:q" ? c.text_job : raw;
+      EXPECT_EQ(test_support::Escaped(Job(1)), test_support::Escaped(expected)) << setting;
+    }
+  }
+}
+
+TEST(LineFeedEndsTest, EachCallSeesThePairSplitAcrossCalls) {
+  LineFeedEnds ends;
+  EXPECT_EQ(ends.Convert("x\r"), "x");
+  EXPECT_EQ(ends.Convert("\r"), "\r");
+  EXPECT_EQ(ends.Convert("\n"), "\n");
+  EXPECT_EQ(ends.Finish(), "");
+  EXPECT_EQ(ends.Convert("y\r"), "y");
+  EXPECT_EQ(ends.Finish(), "\r");
 }
 
 TEST_F(SpoolerTest, WhatLpSaysStaysOffTheScreen) {
@@ -221,8 +270,7 @@ TEST_F(SpoolerTest, LpFailingSilentlyTellsItsStatus) {
 TEST_F(SpoolerTest, NoLpIsUnavailable) {
   TempFolder empty;
   options_.program_path = empty.path().string();
-  auto device = Open("lp:q");
-  const auto [message, detail] = FailureAndDetail([&] { device->Write("x\r\n"); });
+  const auto [message, detail] = FailureAndDetail([&] { Open("lp:q"); });
   EXPECT_EQ(message, "Device unavailable");
   EXPECT_NE(detail.find("no lp command in " + empty.path().string()), std::string::npos) << detail;
 }
@@ -292,8 +340,7 @@ TEST_F(SpoolerTest, AnLpInTheCurrentFolderIsNeverRun) {
   const InFolder in_dir(dir_.path());
   for (const char* path : {".", ":", "lp-folder:."}) {
     options_.program_path = path;
-    auto device = Open("lp:q");
-    EXPECT_EQ(FailureOf([&] { device->Write("x\r\n"); }), "Device unavailable") << path;
+    EXPECT_EQ(FailureOf([&] { Open("lp:q"); }), "Device unavailable") << path;
   }
   EXPECT_FALSE(Spawned(1));
 }

@@ -2,8 +2,6 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,41 +20,10 @@ using std::chrono::milliseconds;
 // EAGAIN at once. After such an answer the next try waits this long instead of spinning.
 constexpr milliseconds kBusyBackoff{100};
 
-// Blocks SIGPIPE for the life of one write and takes away a SIGPIPE that the write raised, so
-// that the signal's disposition stays the program's own and nothing is left pending.
-class SigpipeHold {
- public:
-  SigpipeHold() {
-    sigemptyset(&pipe_only_);
-    sigaddset(&pipe_only_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_only_, &saved_mask_);
-    sigset_t pending;
-    sigemptyset(&pending);
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-  }
-  SigpipeHold(const SigpipeHold&) = delete;
-  SigpipeHold& operator=(const SigpipeHold&) = delete;
-  ~SigpipeHold() {
-    if (!was_pending_) {
-      const timespec no_wait{};
-      while (sigtimedwait(&pipe_only_, nullptr, &no_wait) == SIGPIPE) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
-  }
-
- private:
-  sigset_t pipe_only_;
-  sigset_t saved_mask_;
-  bool was_pending_ = false;
-};
-
 }  // namespace
 
 WriteResult WriteAll(int fd, std::string_view bytes, milliseconds no_progress_timeout,
                      TerminationCheck termination) {
-  const SigpipeHold hold;
   WriteResult result;
   auto deadline = Deadline::FromNow(no_progress_timeout);
   bool poll_said_ready = false;
@@ -114,6 +81,17 @@ WriteResult WriteAllToFile(int fd, std::string_view bytes) {
     return result;
   }
   return result;
+}
+
+std::string_view FileWriteFailure(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return "Device fault";
+    default:
+      return "Device I/O error";
+  }
 }
 
 }  // namespace rollbook

@@ -26,17 +26,22 @@ struct WriteResult {
 
 // Writes every byte to a non-blocking descriptor, waiting while it takes no more and giving up
 // once `no_progress_timeout` has passed without a byte taken. Partial writes and EINTR are
-// resumed. SIGPIPE is held off during the write and consumed, so a reader that has gone away
-// is an EPIPE failure instead of the end of the process. A `termination` that tells of a signal
+// resumed. A reader of a pipe that has gone away is an EPIPE failure when SIGPIPE is ignored,
+// as the terminal session and the pipe printer have it. A `termination` that tells of a signal
 // ends the waiting at once (kTerminated): a stalled printer does not hold up the end of the
 // program.
 WriteResult WriteAll(int fd, std::string_view bytes, std::chrono::milliseconds no_progress_timeout,
                      TerminationCheck termination = nullptr);
 
 // Writes every byte to a regular file opened for blocking writes. Such a file never raises
-// SIGPIPE nor answers EAGAIN, so the write is one call per buffer, with no signal mask changes
-// around it: a printer line costs the file printer a single system call. Partial writes and
-// EINTR are resumed.
+// SIGPIPE nor answers EAGAIN, so the write is one call per buffer. Partial writes and EINTR
+// are resumed: a full disk or a file size limit (SIGXFSZ is ignored by the terminal session)
+// leaves the longest prefix that fits, then the write fails.
 WriteResult WriteAllToFile(int fd, std::string_view bytes);
+
+// The stop message for a write to a file that failed with `error`: a full disk or a file at
+// its size limit refuses the write the way a printer reports a write fault, so it is told as
+// one; anything else the file system reports is an unclassified failure.
+std::string_view FileWriteFailure(int error);
 
 }  // namespace rollbook

@@ -24,10 +24,13 @@ std::atomic<std::uint64_t> g_pending_signals{0};
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 
 // Every signal whose default action ends the process without a fault of its own, the
-// real-time ones aside (see TerminatingSignals).
-constexpr std::array kTerminatingFixed{SIGTERM, SIGHUP,    SIGQUIT,  SIGUSR1, SIGUSR2,
-                                       SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU, SIGXFSZ,
-                                       SIGIO,   SIGPWR,    SIGSTKFLT};
+// real-time ones aside (see TerminatingSignals), and but for the two that only tell of a
+// failed write (see kIgnored).
+constexpr std::array kTerminatingFixed{SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                       SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+// Ignored, so that the write fails instead: SIGPIPE for a reader gone away (EPIPE), SIGXFSZ for
+// a file at the size limit (EFBIG), which the printer reports as a fault.
+constexpr std::array kIgnored{SIGPIPE, SIGXFSZ};
 constexpr std::array kCrashes{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
 // Long enough for the hang-up signal that follows the end of a terminal's input.
@@ -87,8 +90,10 @@ SignalWatch::SignalWatch() {
     previous_.push_back({signal, {}});
     Install(signal, RecordSignal, 0, &previous_.back().second);
   }
-  previous_.push_back({SIGPIPE, {}});
-  Install(SIGPIPE, SIG_IGN, 0, &previous_.back().second);
+  for (const int signal : kIgnored) {
+    previous_.push_back({signal, {}});
+    Install(signal, SIG_IGN, 0, &previous_.back().second);
+  }
 }
 
 SignalWatch::~SignalWatch() {

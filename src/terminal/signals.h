@@ -16,8 +16,9 @@ namespace rollbook {
 
 // The signals a terminal session watches while the program runs. The handlers only record
 // which signal came; the key wait looks at the record. They are installed without
-// SA_RESTART, so a signal cuts short the wait it arrives in. SIGPIPE is ignored, so a reader
-// that went away shows up as a failed write. The old dispositions come back on destruction.
+// SA_RESTART, so a signal cuts short the wait it arrives in. SIGPIPE and SIGXFSZ are ignored,
+// so a reader that went away and a file at its size limit show up as failed writes. The old
+// dispositions come back on destruction.
 class SignalWatch {
  public:
   SignalWatch();
@@ -44,7 +45,7 @@ class SignalWatch {
   KeyEvent InputEnded(std::chrono::milliseconds timeout);
 
  private:
-  // Each watched signal, and SIGPIPE, with its disposition as it was before.
+  // Each watched and each ignored signal, with its disposition as it was before.
   std::vector<std::pair<int, struct sigaction>> previous_;
 };
 
