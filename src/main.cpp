@@ -1,7 +1,11 @@
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +27,22 @@ int CheckOutput(int status) {
   return status == 0 ? 1 : status;
 }
 
+int OutOfMemory() {
+  std::fprintf(stderr, "rollbook: out of memory\n");
+  return 1;
+}
+
+// Standard input, output and error are open, on /dev/null where one was closed: no file the
+// program opens (the user file, the printer) can take the place of one of them.
+bool OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, as those below it are open.
+    if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) return false;
+  }
+  return true;
+}
+
 int RunOnTerminal(rollbook::TerminalSession& terminal, rollbook::PrinterOpener& printer) {
   const rollbook::SystemClock clock;
   int status = 0;
@@ -33,6 +53,9 @@ int RunOnTerminal(rollbook::TerminalSession& terminal, rollbook::PrinterOpener& 
     terminal.Finish(console.screen());
     // What the system said about a stop, such as the spooler's reason for refusing a job.
     std::fputs(console.stop_detail().c_str(), stderr);
+  } catch (const std::bad_alloc&) {
+    terminal.Finish(rollbook::Screen{});
+    status = OutOfMemory();
   } catch (const std::exception& error) {
     terminal.Finish(rollbook::Screen{});
     std::fprintf(stderr, "rollbook: %s\n", error.what());
@@ -54,6 +77,8 @@ int Run() {
   std::unique_ptr<rollbook::TerminalSession> terminal;
   try {
     terminal = rollbook::StartTerminalSession();
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "rollbook: cannot start: %s\n", error.what());
     return 1;
@@ -64,6 +89,7 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!OpenStandardDescriptors()) return 1;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   if (const auto answer = rollbook::ReadCommandLine(arguments)) {
     std::fputs(answer->to_standard_output.c_str(), stdout);
