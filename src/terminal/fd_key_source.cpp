@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "base/deadline.h"
 #include "base/wait_slice.h"
@@ -41,7 +43,13 @@ FdKeySource::FdKeySource(int fd, SignalWatch& signals, TerminalChanges changes)
   sigset_t previous{};
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
-  reader_ = std::jthread([this](const std::stop_token& stop) { ReadInBackground(stop); });
+  try {
+    reader_ = std::jthread([this](const std::stop_token& stop) { ReadInBackground(stop); });
+  } catch (const std::system_error&) {
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    // What a thread needs and cannot get is memory for its stack.
+    throw std::bad_alloc();
+  }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
