@@ -22,6 +22,8 @@ namespace {
 
 // Standard output that could not be written (a full disk, a reader gone) fails the run.
 int CheckOutput(int status) {
+  // After a terminating signal the output may be a pipe nobody reads: nothing more goes there.
+  if (rollbook::SignalWatch::PendingTermination()) return status;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
   std::fprintf(stderr, "rollbook: the screen output could not be written\n");
   return status == 0 ? 1 : status;
