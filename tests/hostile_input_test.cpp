@@ -164,22 +164,37 @@ TEST_F(HostileInputTest, ClosedStandardDescriptorsAreNotTakenByTheProgramsFiles)
       {"standard error", false, false, true},
       {"all three", true, true, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TempFolder folder;
-    const std::string user_file =
-        UserFileBytes({RecordBuilder().FirstName(keys).LastName("\x03" + keys)});
+  const std::string user_file =
+      UserFileBytes({RecordBuilder().FirstName(keys).LastName("\x03" + keys)});
+  // The runs take their pauses' full length: all of them at once.
+  struct Run {
+    TempFolder folder;
+    pid_t program = -1;
+  };
+  std::vector<Run> runs(std::size(cases));
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Case& c = cases[i];
+    const fs::path& folder = runs[i].folder.path();
     WriteFile(folder / "USERS.DAT", user_file);
     WriteFile(folder / "keys", keys);
     const UniqueFd input(open((folder / "keys").c_str(), O_RDONLY | O_CLOEXEC));
     const UniqueFd output(open((folder / "screen").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    const pid_t program =
-        StartProgram(folder.path(), c.input_closed ? -1 : input.get(),
-                     c.output_closed ? -1 : output.get(), c.error_closed ? -1 : output.get());
+    runs[i].program =
+        StartProgram(folder, c.input_closed ? -1 : input.get(), c.output_closed ? -1 : output.get(),
+                     c.error_closed ? -1 : output.get());
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const fs::path& folder = runs[i].folder.path();
     // With no keys at all, the start-up and title pauses run their full length.
-    const auto status = WaitForEnd(program, std::chrono::seconds(30));
-    if (!status) kill(program, SIGKILL);
-    ASSERT_TRUE(status.has_value()) << "still running";
+    const auto status = WaitForEnd(runs[i].program, std::chrono::seconds(30));
+    if (!status) {
+      kill(runs[i].program, SIGKILL);
+      waitpid(runs[i].program, nullptr, 0);
+      ADD_FAILURE() << "still running";
+      continue;
+    }
     EXPECT_EQ(FileText(folder / "USERS.DAT"), user_file) << "the user file was written";
     const fs::path printed = folder / "PRINTER.TXT";
     if (c.input_closed) {
