@@ -30,6 +30,12 @@ std::pair<UniqueFd, UniqueFd> MakePipe() {
   return {UniqueFd(ends[0]), UniqueFd(ends[1])};
 }
 
+// The terminal belongs to another job: the program was put in the background.
+bool InBackground(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground > 0 && foreground != getpgrp();
+}
+
 void Poke(int fd) { [[maybe_unused]] const ssize_t written = write(fd, "", 1); }
 
 }  // namespace
@@ -70,8 +76,10 @@ void FdKeySource::ReadInBackground(const std::stop_token& stop) {
     std::array<pollfd, 2> fds{pollfd{fd_, POLLIN, 0}, pollfd{stop_read_.get(), POLLIN, 0}};
     if (poll(fds.data(), fds.size(), -1) <= 0) continue;
     if (fds[1].revents != 0) return;
-    const std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_);
     ReadWaiting();
+    // A terminal that refuses the read while the program runs in the background: again later.
+    if (refused_) room_.wait_for(guard, stop, kWaitSlice, [] { return false; });
   }
 }
 
@@ -84,11 +92,15 @@ void FdKeySource::ReadWaiting() {
   if (count > 0) {
     arrivals_.push_back({std::string(bytes.data(), static_cast<std::size_t>(count)), SteadyNow()});
     held_ += static_cast<std::size_t>(count);
-  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-    ended_ = true;
-  } else {
+  } else if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
     return;
+  } else if (count < 0 && errno == EIO && InBackground(fd_)) {
+    refused_ = true;
+    return;
+  } else {
+    ended_ = true;
   }
+  refused_ = false;
   Poke(arrived_write_.get());
 }
 

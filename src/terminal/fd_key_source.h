@@ -77,6 +77,8 @@ class FdKeySource : public KeySource {
   std::deque<Arrival> arrivals_;
   std::size_t held_ = 0;
   bool ended_ = false;
+  // The last read was refused: a terminal read from the background.
+  bool refused_ = false;
   std::jthread reader_;
 };
 
