@@ -270,15 +270,12 @@ void CursesTerminal::Suspend() {
   sigaction(SIGTSTP, &previous, nullptr);
   // Going on again, the program is told so by SIGCONT as well: it is seen to here.
   signals_.TakeContinued();
-  // The shell has written on the terminal, and its size may have changed meanwhile.
-  reset_prog_mode();
-  Send(Capability("smkx"));
-  clearok(curscr, TRUE);
-  Resize();
+  Continued();
 }
 
+// Stopped by Ctrl+Z or from outside (kill -STOP), the program left the terminal to the shell,
+// which set its own modes and wrote on it; its size may have changed meanwhile.
 void CursesTerminal::Continued() {
-  // Stopped from outside (kill -STOP), the shell took the terminal and set its own modes.
   reset_prog_mode();
   Send(Capability("smkx"));
   clearok(curscr, TRUE);
