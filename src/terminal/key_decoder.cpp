@@ -291,8 +291,10 @@ std::optional<Key> KeyDecoder::Next(std::chrono::milliseconds now) {
       case Match::kIncomplete: {
         const bool more_came = head_ + burst.size() < pending_.size();
         const bool quiet = now - times_[head_ + burst.size() - 1] >= kEscapeTimeout;
-        if (!more_came && !quiet && burst.size() < kLongestSequence) return std::nullopt;
-        if (const auto key = GiveUp(burst.size())) return key;
+        const bool too_long = burst.size() >= kLongestSequence;
+        if (!more_came && !quiet && !too_long) return std::nullopt;
+        // However the bytes came in pieces, a sequence too long is cut at the same place.
+        if (const auto key = GiveUp(too_long ? kLongestSequence : burst.size())) return key;
         break;
       }
       case Match::kEscapeAlone:

@@ -51,7 +51,8 @@ class KeyDecoder {
   static constexpr std::chrono::milliseconds kEscapeTimeout{35};
   // The scan code of an extended key the program has no name for.
   static constexpr std::uint8_t kUnknownScanCode = 0;
-  // A sequence still unfinished at this length is one key with no known code.
+  // A sequence still unfinished at this length is one key with no known code; the bytes after
+  // it are keys of their own.
   static constexpr std::size_t kLongestSequence = 64;
 
   // The keys the terminal's description names, before the common forms. A single control
