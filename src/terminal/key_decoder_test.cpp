@@ -388,11 +388,12 @@ TEST_F(KeyDecoderTest, TheTerminalsOwnKeyStringsGiveTheirKeys) {
 }
 
 // Input without end holds the decoder to a bounded amount: a sequence that never finishes is
-// one key once it is longer than any key sends.
+// one key once it is as long as no key sends, and what follows are keys of their own.
 TEST_F(KeyDecoderTest, SequenceThatNeverEndsIsOneKey) {
   KeyDecoder decoder;
   decoder.Feed("\x1b[" + std::string(KeyDecoder::kLongestSequence, '1'));
   EXPECT_EQ(decoder.Next(kFresh), kUnknown);
+  EXPECT_EQ(Describe(Drain(decoder, kFresh)), Describe({Char('1'), Char('1')}));
   EXPECT_FALSE(decoder.waiting());
 }
 
