@@ -15,7 +15,7 @@ readonly SAMPLE_MEMBERS=60
 # The Debian packages the build and the tests need.
 readonly PACKAGES=(
   g++ cmake ninja-build pkg-config
-  libncurses-dev libvterm-dev
+  libncurses-dev libvterm-dev ncurses-term
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # The fuzz build (clang++ and its libFuzzer runtime): installed when running as root, and

@@ -1,7 +1,11 @@
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,9 +25,27 @@ namespace {
 
 // Standard output that could not be written (a full disk, a reader gone) fails the run.
 int CheckOutput(int status) {
+  // After a terminating signal the output may be a pipe nobody reads: nothing more goes there.
+  if (rollbook::SignalWatch::PendingTermination()) return status;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
   std::fprintf(stderr, "rollbook: the screen output could not be written\n");
   return status == 0 ? 1 : status;
+}
+
+int OutOfMemory() {
+  std::fprintf(stderr, "rollbook: out of memory\n");
+  return 1;
+}
+
+// Standard input, output and error are open, on /dev/null where one was closed: no file the
+// program opens (the user file, the printer) can take the place of one of them.
+bool OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, as those below it are open.
+    if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) return false;
+  }
+  return true;
 }
 
 int RunOnTerminal(rollbook::TerminalSession& terminal, rollbook::PrinterOpener& printer) {
@@ -36,6 +58,9 @@ int RunOnTerminal(rollbook::TerminalSession& terminal, rollbook::PrinterOpener& 
     terminal.Finish(console.screen());
     // What the system said about a stop, such as the spooler's reason for refusing a job.
     std::fputs(console.stop_detail().c_str(), stderr);
+  } catch (const std::bad_alloc&) {
+    terminal.Finish(rollbook::Screen{});
+    status = OutOfMemory();
   } catch (const std::exception& error) {
     terminal.Finish(rollbook::Screen{});
     std::fprintf(stderr, "rollbook: %s\n", error.what());
@@ -60,11 +85,15 @@ int RunCommandLine(const rollbook::Command& command, const char* printer_setting
   const auto printer =
       MakePrinter(command.printer.value_or(printer_setting ? printer_setting : ""));
   const rollbook::SystemClock clock;
-  const rollbook::CommandEnd end = rollbook::RunCommand(
-      command, rollbook::UserFileReader::kFileName, *printer, clock,
-      [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); });
-  std::fputs(end.error.c_str(), stderr);
-  return CheckOutput(end.status);
+  try {
+    const rollbook::CommandEnd end = rollbook::RunCommand(
+        command, rollbook::UserFileReader::kFileName, *printer, clock,
+        [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); });
+    std::fputs(end.error.c_str(), stderr);
+    return CheckOutput(end.status);
+  } catch (const std::bad_alloc&) {
+    return CheckOutput(OutOfMemory());
+  }
 }
 
 int Run(const char* printer_setting) {
@@ -72,6 +101,8 @@ int Run(const char* printer_setting) {
   std::unique_ptr<rollbook::TerminalSession> terminal;
   try {
     terminal = rollbook::StartTerminalSession();
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "rollbook: cannot start: %s\n", error.what());
     return 1;
@@ -82,6 +113,7 @@ int Run(const char* printer_setting) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!OpenStandardDescriptors()) return 1;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const char* printer_setting = std::getenv("ROLLBOOK_PRINTER");
   const rollbook::CommandLine command_line = rollbook::ReadCommandLine(arguments, printer_setting);

@@ -28,6 +28,14 @@ KeyEvent ScriptedKeys::Wait(milliseconds timeout) {
   return event;
 }
 
+std::optional<int> ScriptedKeys::PendingTermination() {
+  if (script_.empty() || script_.front().at > clock_.Steady()) return std::nullopt;
+  if (const auto* terminated = std::get_if<Terminated>(&script_.front().event)) {
+    return terminated->signal;
+  }
+  return std::nullopt;
+}
+
 milliseconds ScriptedKeys::NextMoment(milliseconds delay) {
   const auto base = last_moment_.value_or(clock_.Steady());
   last_moment_ = std::max(base, clock_.Steady()) + delay;

@@ -38,6 +38,8 @@ class ScriptedKeys : public KeySource {
   explicit ScriptedKeys(FakeClock& clock) : clock_(clock) {}
 
   KeyEvent Wait(std::chrono::milliseconds timeout) override;
+  // A scripted signal whose moment has come, with no key scripted before it.
+  std::optional<int> PendingTermination() override;
 
   // Keys pressed `delay` after the previous scripted key (or at once).
   ScriptedKeys& Type(std::string_view text, std::chrono::milliseconds delay = {});

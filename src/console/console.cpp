@@ -16,6 +16,9 @@ using std::chrono::milliseconds;
 constexpr std::string_view kModuleName = "ROLMAN  ";
 // Keys typed just before the stop's key prompt are let in, then thrown away.
 constexpr milliseconds kStopSettleTime{250};
+// The type-ahead holds as many keys as a keyboard buffer: input without end (a pipe from
+// `yes`, /dev/zero) never takes more memory.
+constexpr std::size_t kTypeAheadLimit = 4096;
 
 // The scan codes that InKey reports for the extended keys.
 std::uint8_t ScanCode(const Key& key) {
@@ -101,14 +104,32 @@ void Console::Pause(int seconds) {
                           seconds > 0 ? milliseconds(seconds) * 1000 : KeySource::kForever);
   while (!deadline.Passed(clock_.Steady())) {
     if (const auto key = WaitKey(deadline.Left(clock_.Steady()))) {
-      type_ahead_.push_back(*key);
+      QueueKey(*key);
       return;
     }
   }
 }
 
 void Console::CollectWaitingKeys() {
-  while (const auto key = WaitKey(milliseconds::zero())) type_ahead_.push_back(*key);
+  while (const auto key = WaitKey(milliseconds::zero())) {
+    if (!QueueKey(*key)) return;
+  }
+}
+
+bool Console::QueueKey(const Key& key) {
+  if (type_ahead_.size() >= kTypeAheadLimit) {
+    screen_.Beep();
+    return false;
+  }
+  type_ahead_.push_back(key);
+  return true;
+}
+
+void Console::EndOnSignal() {
+  if (const auto signal = keys_.PendingTermination()) {
+    printer_.Close();
+    throw ProgramEnd(EndReason::kSignal, *signal);
+  }
 }
 
 std::optional<Key> Console::WaitKey(milliseconds timeout) {
@@ -128,6 +149,7 @@ std::optional<Key> Console::WaitKey(milliseconds timeout) {
 }
 
 Key Console::NextKey() {
+  EndOnSignal();
   WaitForKeyPress();
   const Key key = type_ahead_.front();
   type_ahead_.pop_front();
@@ -135,6 +157,7 @@ Key Console::NextKey() {
 }
 
 std::string Console::InKey() {
+  EndOnSignal();
   if (type_ahead_.empty()) CollectWaitingKeys();
   if (type_ahead_.empty()) return "";
   const Key key = type_ahead_.front();
@@ -145,7 +168,7 @@ std::string Console::InKey() {
 void Console::WaitForKeyPress() {
   if (type_ahead_.empty()) CollectWaitingKeys();
   while (type_ahead_.empty()) {
-    if (const auto key = WaitKey(KeySource::kForever)) type_ahead_.push_back(*key);
+    if (const auto key = WaitKey(KeySource::kForever)) QueueKey(*key);
   }
 }
 

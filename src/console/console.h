@@ -80,8 +80,13 @@ class Console {
   void PrintItem(std::string_view item, Ending ending);
   void WriteOnScreen(std::string_view text);
 
-  // Takes every key the keyboard holds now into the type-ahead.
+  // Takes every key the keyboard holds now into the type-ahead, as far as it has room.
   void CollectWaitingKeys();
+  // Puts a key at the end of the type-ahead; when it is full the key is dropped with the bell
+  // and the result is false.
+  bool QueueKey(const Key& key);
+  // Ends the program when a terminating signal has come, whatever keys are waiting.
+  void EndOnSignal();
   // Waits for one key from the keyboard; nullopt when the time ran out.
   std::optional<Key> WaitKey(std::chrono::milliseconds timeout);
   Key NextKey();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,29 @@ TEST(Pause, KeyWaitingBeforeThePauseDoesNotEndIt) {
   t.console.Pause(5);
   EXPECT_GE(t.clock.Steady() - start, seconds(5));
   EXPECT_EQ(t.console.InKey(), "a");
+}
+
+// The type-ahead holds as many keys as a keyboard buffer; the key that finds it full is
+// dropped with the bell, and the keys after it wait where they are.
+TEST(TypeAhead, HoldsAKeyboardBufferAndDropsTheKeyBeyondWithTheBell) {
+  TestConsole t;
+  constexpr std::size_t kLimit = 4096;
+  t.keys.Type(std::string(kLimit, 'a') + "bc");
+  const auto beeps = t.console.screen().beeps();
+  std::string read = t.console.InKey();
+  EXPECT_EQ(t.console.screen().beeps(), beeps + 1);
+  for (std::string key = t.console.InKey(); !key.empty(); key = t.console.InKey()) read += key;
+  EXPECT_EQ(read, std::string(kLimit, 'a') + "c");
+}
+
+// A terminating signal that comes while typed-ahead keys are worked through ends the program
+// before the next of them, though none of them needs a wait.
+TEST(TypeAhead, SignalEndsTheProgramBetweenTypedAheadKeys) {
+  TestConsole t;
+  t.keys.Answer("12").Signal(SIGTERM, seconds(2));
+  t.console.Pause(1);
+  t.clock.Advance(seconds(2));
+  EXPECT_EQ(RunUntilEnd([&] { t.console.PromptText("> "); }), EndReason::kSignal);
 }
 
 TEST(Pause, ZeroWaitsForAKeyAlone) {

@@ -7,6 +7,7 @@ namespace rollbook {
 // One key press as the program sees it, whatever bytes the terminal sent for it.
 enum class KeyCode : std::uint8_t {
   kCharacter,  // a character key; `byte` holds its code page 437 byte
+  kForeign,    // a character key whose character code page 437 lacks
   kEnter,
   kBackspace,
   kDelete,

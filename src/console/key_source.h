@@ -27,6 +27,9 @@ class KeySource {
   virtual ~KeySource() = default;
   // Waits at most `timeout` (kForever: no limit) for the next key press.
   virtual KeyEvent Wait(std::chrono::milliseconds timeout) = 0;
+  // The signal that ends the program, once one has come: looked at also between keys that
+  // were typed ahead, which need no wait.
+  virtual std::optional<int> PendingTermination() { return std::nullopt; }
 };
 
 }  // namespace rollbook

@@ -6,6 +6,9 @@ LineEditor::Outcome LineEditor::Apply(Key key) {
   switch (key.code) {
     case KeyCode::kCharacter:
       return Type(static_cast<char>(key.byte));
+    case KeyCode::kForeign:
+      // An answer holds code page 437 characters only.
+      return Outcome::kRefused;
     case KeyCode::kEnter:
       return Outcome::kAccepted;
     case KeyCode::kBreak:

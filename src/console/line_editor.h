@@ -17,7 +17,7 @@ class LineEditor {
 
   enum class Outcome {
     kEditing,   // the key was applied (or ignored); go on reading
-    kRefused,   // the key would make the answer too long: sound the bell
+    kRefused,   // the key would make the answer too long, or has no place in it: sound the bell
     kAccepted,  // Enter
     kBreak,     // Ctrl+C or Ctrl+Break
   };

@@ -89,5 +89,13 @@ TEST(LineEditor, OutcomesOfEnterBreakAndTheLengthLimit) {
   EXPECT_EQ(editor.text().substr(0, 2), "ox");
 }
 
+TEST(LineEditor, CharacterTheCodePageLacksIsRefused) {
+  LineEditor editor;
+  editor.Apply(Char('a'));
+  EXPECT_EQ(editor.Apply(K(KeyCode::kForeign)), LineEditor::Outcome::kRefused);
+  EXPECT_EQ(editor.text(), "a");
+  EXPECT_EQ(editor.cursor(), 1u);
+}
+
 }  // namespace
 }  // namespace rollbook

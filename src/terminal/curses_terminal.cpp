@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,8 +19,10 @@
 #include "base/deadline.h"
 
 // What goes to the terminal, besides what ncurses sends for painting: its start-up and end
-// sequences (alternate screen), the bell, and after the end either the rows of the last
-// screen as plain text lines (a terminal with an alternate screen) or a cursor address.
+// sequences (alternate screen, keypad transmit mode), the bell, and after the end either the
+// rows of the last screen as plain text lines (a terminal with an alternate screen) or a cursor
+// address. Every string of the terminal's description goes out through tputs, which turns its
+// padding ("$<5>") into the delay it asks for instead of text.
 
 namespace rollbook {
 
@@ -34,10 +38,70 @@ constexpr std::string_view kTooSmallNotice =
     "Please make this terminal at least 80 columns by 24 rows";
 
 // The terminal description's string `name`, or "" when it has none.
-std::string Capability(const char* name) {
-  const char* value = tigetstr(name);
+std::string Capability(const std::string& name) {
+  const char* value = tigetstr(name.c_str());
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
   return value;
+}
+
+// tputs hands the bytes it makes to a function without a context: this is the text they go to.
+thread_local std::string* t_tputs_output = nullptr;
+
+int AppendTputsByte(int byte) {
+  t_tputs_output->push_back(static_cast<char>(byte));
+  return byte;
+}
+
+// A string of the terminal's description as the bytes to send, its padding worked out.
+std::string Padded(const std::string& capability) {
+  std::string bytes;
+  if (capability.empty()) return bytes;
+  t_tputs_output = &bytes;
+  tputs(capability.c_str(), 1, AppendTputsByte);
+  t_tputs_output = nullptr;
+  return bytes;
+}
+
+// Sends a string of the terminal's description along with what curses paints.
+void Send(const std::string& capability) {
+  if (!capability.empty()) putp(capability.c_str());
+}
+
+// The keys the terminal's description names, with what each is on the PC keyboard: kf13 to
+// kf24 are Shift with F1 to F12.
+std::vector<TerminalKey> DescribedKeys() {
+  constexpr auto Scan = [](int code) {
+    return Key{KeyCode::kExtended, static_cast<std::uint8_t>(code)};
+  };
+  std::vector<std::pair<std::string, Key>> named = {
+      {"kcuu1", Scan(72)},
+      {"kcud1", Scan(80)},
+      {"kcub1", Key::Named(KeyCode::kLeft)},
+      {"kcuf1", Key::Named(KeyCode::kRight)},
+      {"khome", Key::Named(KeyCode::kHome)},
+      {"kend", Key::Named(KeyCode::kEnd)},
+      {"kich1", Key::Named(KeyCode::kInsert)},
+      {"kdch1", Key::Named(KeyCode::kDelete)},
+      {"kpp", Scan(73)},
+      {"knp", Scan(81)},
+      {"kcbt", Scan(15)},
+      {"kent", Key::Named(KeyCode::kEnter)},
+      {"kbs", Key::Named(KeyCode::kBackspace)},
+      {"kf11", Scan(133)},
+      {"kf12", Scan(134)},
+      {"kf23", Scan(135)},
+      {"kf24", Scan(136)},
+  };
+  for (int number = 1; number <= 10; ++number) {
+    named.emplace_back("kf" + std::to_string(number), Scan(58 + number));
+    named.emplace_back("kf" + std::to_string(12 + number), Scan(83 + number));
+  }
+  std::vector<TerminalKey> keys;
+  for (const auto& [name, key] : named) {
+    if (std::string bytes = Capability(name); !bytes.empty())
+      keys.push_back({std::move(bytes), key});
+  }
+  return keys;
 }
 
 }  // namespace
@@ -55,8 +119,12 @@ bool CursesTerminal::Setup() {
   const bool have_shell_modes = tcgetattr(STDOUT_FILENO, &shell_modes) == 0;
   // The size comes from the terminal itself, not from LINES and COLUMNS in the environment.
   use_tioctl(TRUE);
+  errno = 0;
   curses_ = newterm(nullptr, stdout, stdin);
-  if (curses_ == nullptr) return false;
+  if (curses_ == nullptr) {
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return false;
+  }
   modes_.Push([this] {
     endwin();
     delscreen(curses_);
@@ -70,13 +138,31 @@ bool CursesTerminal::Setup() {
   // Keys are read from standard input by the program itself: curses must neither read them
   // nor hold back a repaint while some are waiting.
   typeahead(-1);
+  if (have_shell_modes) KeepFlowControl(shell_modes);
   alternate_screen_ = !Capability("smcup").empty();
+  keys_.SetTerminalKeys(DescribedKeys());
+  // With the keypad in transmit mode the keys send what the description says they do.
+  Send(Capability("smkx"));
+  modes_.Push([] { Send(Capability("rmkx")); });
   if (have_shell_modes) {
-    const std::string reset = Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
+    const std::string reset = Padded(Capability("sgr0")) + Padded(Capability("cnorm")) +
+                              Padded(Capability("rmkx")) + Padded(Capability("rmcup"));
     crash_guard_.emplace(STDOUT_FILENO, shell_modes, reset);
     modes_.Push([this] { crash_guard_.reset(); });
   }
   return true;
+}
+
+// Raw mode switches XON/XOFF flow control off; a serial line may need it, so it stays as the
+// operator had it.
+void CursesTerminal::KeepFlowControl(const termios& shell_modes) {
+  termios modes{};
+  if (tcgetattr(STDOUT_FILENO, &modes) != 0) return;
+  constexpr tcflag_t kFlowControl = IXON | IXOFF;
+  modes.c_iflag = (modes.c_iflag & ~kFlowControl) | (shell_modes.c_iflag & kFlowControl);
+  tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes);
+  // What curses puts back whenever it takes the terminal again.
+  def_prog_mode();
 }
 
 void CursesTerminal::Show(const Screen& screen) {
@@ -172,6 +258,7 @@ KeyEvent CursesTerminal::Wait(milliseconds timeout) {
 }
 
 void CursesTerminal::Suspend() {
+  Send(Capability("rmkx"));
   endwin();
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
@@ -181,7 +268,16 @@ void CursesTerminal::Suspend() {
   // Returns once the shell continues the program; at once where no shell controls the job.
   raise(SIGTSTP);
   sigaction(SIGTSTP, &previous, nullptr);
-  // The shell has written on the terminal, and its size may have changed meanwhile.
+  // Going on again, the program is told so by SIGCONT as well: it is seen to here.
+  signals_.TakeContinued();
+  Continued();
+}
+
+// Stopped by Ctrl+Z or from outside (kill -STOP), the program left the terminal to the shell,
+// which set its own modes and wrote on it; its size may have changed meanwhile.
+void CursesTerminal::Continued() {
+  reset_prog_mode();
+  Send(Capability("smkx"));
   clearok(curscr, TRUE);
   Resize();
 }
@@ -192,7 +288,7 @@ std::string CursesTerminal::ParkCursor() const {
   const int row = shown_.row() - painted_first_row_;
   const int column = std::min(shown_.column(), Screen::kColumns) - 1;
   const char* sequence = tiparm(address.c_str(), row, column);
-  return sequence != nullptr ? sequence : "";
+  return sequence != nullptr ? Padded(sequence) : "";
 }
 
 void CursesTerminal::Finish(const Screen& screen) {

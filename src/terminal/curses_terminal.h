@@ -23,8 +23,9 @@ namespace rollbook {
 // or scrolls anything. A terminal of 24 rows shows rows 1 to 24 of the model, or rows 2 to 25
 // while the cursor stands on row 25; a smaller one shows a notice until it is made larger, and
 // a key typed meanwhile only rings the bell. Keys are read as bytes and decoded by the same
-// decoder as in plain mode; Ctrl+Z hands the terminal to the shell until the program is
-// continued.
+// decoder as in plain mode, with the key strings of the terminal's description; Ctrl+Z hands
+// the terminal to the shell until the program is continued, and a program continued after any
+// stop gets its terminal modes back and paints the screen again.
 class CursesTerminal final : public TerminalSession, public Display, public KeySource {
  public:
   // nullptr when this terminal cannot be driven full screen (an unknown terminal type, or one
@@ -43,10 +44,12 @@ class CursesTerminal final : public TerminalSession, public Display, public KeyS
 
   void Show(const Screen& screen) override;
   KeyEvent Wait(std::chrono::milliseconds timeout) override;
+  std::optional<int> PendingTermination() override { return keys_.PendingTermination(); }
 
  private:
   CursesTerminal() = default;
   bool Setup();
+  void KeepFlowControl(const termios& shell_modes);
   void Paint(bool force);
   void PaintNotice();
   // Takes the terminal's new size and paints everything again.
@@ -56,11 +59,14 @@ class CursesTerminal final : public TerminalSession, public Display, public KeyS
   // Stops the program as job control does, with the terminal as the shell had it; paints
   // everything again when the program is continued.
   void Suspend();
+  // Puts the program's terminal modes back and paints everything again.
+  void Continued();
   // The sequence that puts the terminal's cursor where the program's stands.
   std::string ParkCursor() const;
 
   SignalWatch signals_;
-  FdKeySource keys_{STDIN_FILENO, signals_, [this] { Resize(); }};
+  FdKeySource keys_{STDIN_FILENO, signals_,
+                    TerminalChanges{[this] { Resize(); }, [this] { Continued(); }}};
   LocaleCharset charset_;
   std::optional<CrashGuard> crash_guard_;
   ModeStack modes_;

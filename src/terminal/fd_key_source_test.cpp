@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <variant>
 
 namespace rollbook {
@@ -63,6 +64,20 @@ TEST(FdKeySourceTest, LoneEscapeComesWithoutMoreInput) {
   FdKeySource keys(input.reader(), signals);
   input.Write("\x1b");
   EXPECT_EQ(Describe(keys.Wait(KeySource::kForever)), Describe(Key::Named(KeyCode::kEscape)));
+}
+
+// Bytes are read as they come, also while nobody waits for a key: Esc typed alone and a key
+// after it stay two keys, however late the program looks.
+TEST(FdKeySourceTest, BytesKeepTheMomentTheyCameWhileNobodyWaits) {
+  SignalWatch signals;
+  PipeInput input;
+  FdKeySource keys(input.reader(), signals);
+  input.Write("\x1b");
+  std::this_thread::sleep_for(milliseconds(100));
+  input.Write("x");
+  std::this_thread::sleep_for(milliseconds(100));
+  EXPECT_EQ(Describe(keys.Wait(milliseconds::zero())), Describe(Key::Named(KeyCode::kEscape)));
+  EXPECT_EQ(Describe(keys.Wait(milliseconds::zero())), Describe(Char('x')));
 }
 
 TEST(FdKeySourceTest, EndOfInputClosesEveryWait) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cwchar>
 #include <vector>
 
 #include "base/cp437.h"
@@ -9,7 +10,8 @@
 // The sequences decoded: CSI (ESC [) and SS3 (ESC O) followed by a final letter for the cursor
 // keys, Home, End and F1 to F4; CSI n ~ for the editing keys and the function keys; both with
 // an xterm modifier parameter (CSI 1;5D is Ctrl+Left, CSI 15;2~ Shift+F5, SS3 5P Ctrl+F1);
-// ESC and one character for Alt with that character; and the few irregular forms listed below.
+// ESC and one character for Alt with that character; ESC before one of these sequences for Alt
+// with its key; and the few irregular forms listed below.
 
 namespace rollbook {
 
@@ -186,25 +188,26 @@ Key Ss3Key(std::string_view parameters, char final) {
   return key ? WithModifiers(*key, numbers->empty() ? 1 : numbers->front()) : kUnknown;
 }
 
-// The length of the UTF-8 character a lead byte starts; 0 for a byte no character starts with.
-std::size_t Utf8Length(std::uint8_t lead) {
-  if (InRange(lead, 0xC2, 0xDF)) return 2;
-  if (InRange(lead, 0xE0, 0xEF)) return 3;
-  if (InRange(lead, 0xF0, 0xF4)) return 4;
-  return 0;
+// The Alt form of a key that sends a sequence: Esc typed before the sequence.
+Key WithAlt(const Key& key) {
+  constexpr std::array kWithAlt{kHome,          kUp,
+                                kPageUp,        kLeft,
+                                kRight,         kEnd,
+                                kDown,          kPageDown,
+                                kInsert,        kDelete,
+                                kF11,           kF12,
+                                FunctionKey(1), FunctionKey(2),
+                                FunctionKey(3), FunctionKey(4),
+                                FunctionKey(5), FunctionKey(6),
+                                FunctionKey(7), FunctionKey(8),
+                                FunctionKey(9), FunctionKey(10)};
+  for (const SequenceKey& entry : kWithAlt) {
+    if (entry.plain == key) return Scan(entry.alt);
+  }
+  return kUnknown;
 }
 
-// Whether `byte` may stand at position `index` (1 or more) after `lead`; the narrower ranges
-// of the second byte keep out overlong forms, surrogates and code points above U+10FFFF.
-bool ValidContinuation(std::uint8_t lead, std::size_t index, std::uint8_t byte) {
-  if (index == 1) {
-    if (lead == 0xE0) return InRange(byte, 0xA0, 0xBF);
-    if (lead == 0xED) return InRange(byte, 0x80, 0x9F);
-    if (lead == 0xF0) return InRange(byte, 0x90, 0xBF);
-    if (lead == 0xF4) return InRange(byte, 0x80, 0x8F);
-  }
-  return InRange(byte, 0x80, 0xBF);
-}
+bool IsControl(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 
 // A key that sends one byte below 0x80 other than Esc. Ctrl+@ (NUL) is the PC's extended 3.
 Key ControlKey(std::uint8_t byte) {
@@ -228,59 +231,147 @@ Key ControlKey(std::uint8_t byte) {
 
 std::span<const KeySequence> IrregularKeySequences() { return kIrregular; }
 
-std::optional<Key> KeyDecoder::Next(std::chrono::milliseconds quiet) {
-  const bool give_up = quiet >= kEscapeTimeout;
-  while (!pending_.empty()) {
-    const auto first = static_cast<std::uint8_t>(pending_[0]);
-    if (first != kEsc && first < 0x80) {
-      pending_.erase(0, 1);
-      return ControlKey(first);
+void KeyDecoder::SetTerminalKeys(std::vector<TerminalKey> keys) {
+  // Only bytes no character key sends can name a key; Esc alone is the Esc key.
+  std::erase_if(keys, [](const TerminalKey& entry) {
+    return entry.bytes.empty() || !IsControl(static_cast<std::uint8_t>(entry.bytes[0])) ||
+           entry.bytes == "\x1b";
+  });
+  terminal_keys_ = std::move(keys);
+}
+
+void KeyDecoder::Feed(std::string_view bytes, std::chrono::milliseconds at) {
+  if (head_ == pending_.size()) {
+    pending_.clear();
+    times_.clear();
+    head_ = 0;
+  }
+  pending_ += bytes;
+  times_.insert(times_.end(), bytes.size(), at);
+}
+
+void KeyDecoder::Consume(std::size_t length) {
+  head_ += length;
+  // The bytes taken are let go of now and then, not at every key.
+  if (head_ >= 4096 || head_ == pending_.size()) {
+    pending_.erase(0, head_);
+    times_.erase(times_.begin(), times_.begin() + static_cast<std::ptrdiff_t>(head_));
+    head_ = 0;
+  }
+}
+
+std::string_view KeyDecoder::Burst() const {
+  std::size_t end = head_ + 1;
+  while (end < pending_.size() && times_[end] - times_[end - 1] < kEscapeTimeout) ++end;
+  return std::string_view(pending_).substr(head_, end - head_);
+}
+
+std::optional<Key> KeyDecoder::Next(std::chrono::milliseconds now) {
+  while (waiting()) {
+    const std::string_view burst = Burst();
+    const auto first = static_cast<std::uint8_t>(burst[0]);
+    const std::chrono::milliseconds first_at = times_[head_];
+    const bool line_feed_of_enter =
+        first == '\n' && carriage_return_at_ && first_at - *carriage_return_at_ < kEscapeTimeout;
+    carriage_return_at_.reset();
+    if (line_feed_of_enter) {
+      Consume(1);
+      continue;
     }
-    const Decoded decoded = first == kEsc ? DecodeEscape() : DecodeUtf8();
+    const Decoded decoded = Decode(burst, true);
     switch (decoded.match) {
       case Match::kKey:
-        pending_.erase(0, decoded.length);
+        if (first == '\r' && decoded.length == 1) carriage_return_at_ = first_at;
+        Consume(decoded.length);
         if (decoded.key) return decoded.key;
         break;
       case Match::kDropped:
-        pending_.erase(0, decoded.length);
+        Consume(decoded.length);
         break;
-      case Match::kIncomplete:
-        if (!give_up) return std::nullopt;
-        if (const auto key = GiveUp()) return key;
+      case Match::kIncomplete: {
+        const bool more_came = head_ + burst.size() < pending_.size();
+        const bool quiet = now - times_[head_ + burst.size() - 1] >= kEscapeTimeout;
+        const bool too_long = burst.size() >= kLongestSequence;
+        if (!more_came && !quiet && !too_long) return std::nullopt;
+        // However the bytes came in pieces, a sequence too long is cut at the same place.
+        if (const auto key = GiveUp(too_long ? kLongestSequence : burst.size())) return key;
         break;
+      }
       case Match::kEscapeAlone:
-        pending_.erase(0, 1);
+        Consume(1);
         return Named(KeyCode::kEscape);
     }
   }
   return std::nullopt;
 }
 
-// What the bytes held make when nothing more has come: Esc alone, Esc and one character (the
-// Alt key with it), a cut control sequence (one unknown key), or a cut UTF-8 character (none).
-std::optional<Key> KeyDecoder::GiveUp() {
-  if (static_cast<std::uint8_t>(pending_[0]) != kEsc) {
-    pending_.clear();
+// What the `length` bytes held make when nothing more has come for them: Esc alone, Esc and
+// one character (the Alt key with it), a cut control sequence (one unknown key), or a cut
+// character (none).
+std::optional<Key> KeyDecoder::GiveUp(std::size_t length) {
+  const std::string_view bytes = std::string_view(pending_).substr(head_, length);
+  if (static_cast<std::uint8_t>(bytes[0]) != kEsc) {
+    Consume(length);
     return std::nullopt;
   }
-  Key key = kUnknown;
-  if (pending_.size() == 1) key = Named(KeyCode::kEscape);
-  if (pending_.size() == 2) key = AltKey(pending_[1]);
-  pending_.clear();
+  // Esc pressed twice: the first is a key of its own.
+  if (length == 1 || static_cast<std::uint8_t>(bytes[1]) == kEsc) {
+    Consume(1);
+    return Named(KeyCode::kEscape);
+  }
+  const Key key = length == 2 ? AltKey(bytes[1]) : kUnknown;
+  Consume(length);
   return key;
 }
 
-KeyDecoder::Decoded KeyDecoder::DecodeEscape() const {
-  const std::string_view bytes = pending_;
+KeyDecoder::Decoded KeyDecoder::Decode(std::string_view bytes, bool alt_prefix_allowed) const {
+  if (const Decoded named = DecodeTerminalKey(bytes); named.match != Match::kDropped) return named;
+  const auto first = static_cast<std::uint8_t>(bytes[0]);
+  if (first == kEsc) return DecodeEscape(bytes, alt_prefix_allowed);
+  if (first < 0x80) return {Match::kKey, 1, ControlKey(first)};
+  return DecodeCharacter(bytes);
+}
+
+// The longest of the terminal's own key strings that the bytes start with; kIncomplete while
+// they may still become one, kDropped when they are none of them.
+KeyDecoder::Decoded KeyDecoder::DecodeTerminalKey(std::string_view bytes) const {
+  Decoded decoded;
+  bool may_grow = false;
+  for (const TerminalKey& entry : terminal_keys_) {
+    if (bytes.starts_with(entry.bytes)) {
+      if (entry.bytes.size() > decoded.length)
+        decoded = {Match::kKey, entry.bytes.size(), entry.key};
+    } else if (std::string_view(entry.bytes).starts_with(bytes)) {
+      may_grow = true;
+    }
+  }
+  if (decoded.match == Match::kKey) return decoded;
+  if (may_grow) return {Match::kIncomplete, bytes.size(), {}};
+  return {};
+}
+
+KeyDecoder::Decoded KeyDecoder::DecodeEscape(std::string_view bytes,
+                                             bool alt_prefix_allowed) const {
   if (bytes.size() == 1) return {Match::kIncomplete, 1, {}};
   const auto second = static_cast<std::uint8_t>(bytes[1]);
+  if (second == kEsc && alt_prefix_allowed) {
+    // Esc before a whole sequence: Alt with its key.
+    const Decoded inner = Decode(bytes.substr(1), false);
+    if (inner.match == Match::kIncomplete) return {Match::kIncomplete, bytes.size(), {}};
+    if (inner.match == Match::kKey && inner.length >= 3) {
+      return {Match::kKey, 1 + inner.length, WithAlt(inner.key.value_or(kUnknown))};
+    }
+    return {Match::kEscapeAlone, 1, {}};
+  }
+  // Esc with Tab: the Linux console's Shift+Tab.
+  if (second == '\t') return {Match::kKey, 2, Scan(15)};
   if (second != '[' && second != 'O') {
     if (InRange(second, 0x20, 0x7E)) return {Match::kKey, 2, AltKey(bytes[1])};
     // Alt with a character beyond ASCII: a key with no known code.
-    if (const std::size_t length = Utf8Length(second); length != 0) {
-      if (bytes.size() < 1 + length) return {Match::kIncomplete, bytes.size(), {}};
-      return {Match::kKey, 1 + length, kUnknown};
+    if (second >= 0x80) {
+      const Decoded character = DecodeCharacter(bytes.substr(1));
+      if (character.match == Match::kIncomplete) return {Match::kIncomplete, bytes.size(), {}};
+      if (character.match == Match::kKey) return {Match::kKey, 1 + character.length, kUnknown};
     }
     // Esc followed by a control byte or another Esc: Esc was pressed, then that key.
     return {Match::kEscapeAlone, 1, {}};
@@ -311,21 +402,15 @@ KeyDecoder::Decoded KeyDecoder::DecodeEscape() const {
   return {Match::kKey, end + 1, key};
 }
 
-KeyDecoder::Decoded KeyDecoder::DecodeUtf8() const {
-  const auto lead = static_cast<std::uint8_t>(pending_[0]);
-  const std::size_t length = Utf8Length(lead);
-  if (length == 0) return {Match::kDropped, 1, {}};
-  const std::size_t present = std::min(length, pending_.size());
-  char32_t code_point = lead & (0x7F >> length);
-  for (std::size_t index = 1; index < present; ++index) {
-    const auto byte = static_cast<std::uint8_t>(pending_[index]);
-    if (!ValidContinuation(lead, index, byte)) return {Match::kDropped, 1, {}};
-    code_point = (code_point << 6) | (byte & 0x3Fu);
-  }
-  if (present < length) return {Match::kIncomplete, present, {}};
-  std::optional<Key> key;
-  if (const auto byte = UnicodeToCp437(code_point)) key = Key::Character(*byte);
-  return {Match::kKey, length, key};
+// A character of the locale's character set, beyond ASCII.
+KeyDecoder::Decoded KeyDecoder::DecodeCharacter(std::string_view bytes) {
+  wchar_t wide = 0;
+  std::mbstate_t state{};
+  const std::size_t length = std::mbrtowc(&wide, bytes.data(), bytes.size(), &state);
+  if (length == static_cast<std::size_t>(-2)) return {Match::kIncomplete, bytes.size(), {}};
+  if (length == static_cast<std::size_t>(-1) || length == 0) return {Match::kDropped, 1, {}};
+  const auto byte = UnicodeToCp437(static_cast<char32_t>(wide));
+  return {Match::kKey, length, byte ? Key::Character(*byte) : Named(KeyCode::kForeign)};
 }
 
 }  // namespace rollbook

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,14 @@ constexpr Key K(KeyCode code) { return Key::Named(code); }
 constexpr Key Scan(std::uint8_t code) { return Key{KeyCode::kExtended, code}; }
 const Key kUnknown = Scan(KeyDecoder::kUnknownScanCode);
 
-TEST(KeyDecoderTest, EveryVariantOfEveryKey) {
+// Typed characters are read in the locale's character set: UTF-8 unless a test says otherwise.
+class KeyDecoderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
+  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+};
+
+TEST_F(KeyDecoderTest, EveryVariantOfEveryKey) {
   struct Case {
     std::string bytes;
     std::vector<Key> keys;
@@ -90,9 +98,10 @@ TEST(KeyDecoderTest, EveryVariantOfEveryKey) {
       {"\xc2\xbd", {Key::Character(0xAB)}},
       {"\xc3\xa9t\xc3\xa9", {Key::Character(0x82), Char('t'), Key::Character(0x82)}},
       {"\xe2\x96\x88", {Key::Character(0xDB)}},
-      // Characters the code page lacks are dropped.
-      {"\xe2\x82\xac!", {Char('!')}},
-      {"\xf0\x9f\x98\x80!", {Char('!')}},
+      // Characters the code page lacks are keys all the same.
+      {"\xe2\x82\xac!", {K(KeyCode::kForeign), Char('!')}},
+      {"\xf0\x9f\x98\x80!", {K(KeyCode::kForeign), Char('!')}},
+      {"\xd0\x96", {K(KeyCode::kForeign)}},
       // Invalid UTF-8: stray continuation bytes, overlong forms, surrogates, a cut character.
       {"\xbd"
        "a",
@@ -112,7 +121,7 @@ TEST(KeyDecoderTest, EveryVariantOfEveryKey) {
   }
 }
 
-TEST(KeyDecoderTest, LoneEscapeWaitsForTheTimeout) {
+TEST_F(KeyDecoderTest, LoneEscapeWaitsForTheTimeout) {
   KeyDecoder decoder;
   decoder.Feed("\x1b");
   EXPECT_EQ(decoder.Next(kFresh), std::nullopt);
@@ -122,7 +131,7 @@ TEST(KeyDecoderTest, LoneEscapeWaitsForTheTimeout) {
   EXPECT_FALSE(decoder.waiting());
 }
 
-TEST(KeyDecoderTest, SequencesCutAnywhereAreResumed) {
+TEST_F(KeyDecoderTest, SequencesCutAnywhereAreResumed) {
   const std::string sequences[] = {"\x1b[3~", "\x1bOH", "\x1b[21~", "\xe2\x96\x88", "\x1b[[E"};
   for (const std::string& bytes : sequences) {
     const std::vector<Key> whole = DecodeAll(bytes);
@@ -139,7 +148,7 @@ TEST(KeyDecoderTest, SequencesCutAnywhereAreResumed) {
   }
 }
 
-TEST(KeyDecoderTest, CutCharacterIsDroppedWhenNothingFollows) {
+TEST_F(KeyDecoderTest, CutCharacterIsDroppedWhenNothingFollows) {
   KeyDecoder decoder;
   decoder.Feed("\xc2");
   EXPECT_EQ(decoder.Next(kFresh), std::nullopt);
@@ -151,7 +160,7 @@ TEST(KeyDecoderTest, CutCharacterIsDroppedWhenNothingFollows) {
 
 // The keys of the PC keyboard beyond the named ones, in every form terminals send them, with
 // the scan codes InKey reports.
-TEST(KeyDecoderTest, EveryPcKeyGetsItsScanCodeWhereverTheInputIsCut) {
+TEST_F(KeyDecoderTest, EveryPcKeyGetsItsScanCodeWhereverTheInputIsCut) {
   struct Case {
     std::string bytes;
     Key key;
@@ -246,7 +255,7 @@ TEST(KeyDecoderTest, EveryPcKeyGetsItsScanCodeWhereverTheInputIsCut) {
 
 // Esc and a character within the Esc delay are Alt with the character; after it, Esc and
 // then the character.
-TEST(KeyDecoderTest, EscapeThenACharacterDependsOnTheDelayBetweenThem) {
+TEST_F(KeyDecoderTest, EscapeThenACharacterDependsOnTheDelayBetweenThem) {
   struct Case {
     std::string first;
     milliseconds quiet;
@@ -268,19 +277,136 @@ TEST(KeyDecoderTest, EscapeThenACharacterDependsOnTheDelayBetweenThem) {
     KeyDecoder decoder;
     decoder.Feed(c.first);
     std::vector<Key> keys = Drain(decoder, c.quiet);
-    decoder.Feed(c.then);
-    for (const Key& key : Drain(decoder, kFresh)) keys.push_back(key);
-    for (const Key& key : Drain(decoder, kLongQuiet)) keys.push_back(key);
+    decoder.Feed(c.then, c.quiet);
+    for (const Key& key : Drain(decoder, c.quiet)) keys.push_back(key);
+    for (const Key& key : Drain(decoder, c.quiet + kLongQuiet)) keys.push_back(key);
     EXPECT_EQ(Describe(keys), Describe(c.keys))
         << test_support::Escaped(c.first) << " then " << test_support::Escaped(c.then);
   }
 }
 
-TEST(KeyDecoderTest, EveryIrregularSequenceDecodesToItsKey) {
+TEST_F(KeyDecoderTest, EveryIrregularSequenceDecodesToItsKey) {
   for (const KeySequence& sequence : IrregularKeySequences()) {
     EXPECT_EQ(Describe(DecodeAll(sequence.bytes)), Describe({sequence.key}))
         << test_support::Escaped(sequence.bytes);
   }
+}
+
+// Bytes that came in pieces, each at its moment, all decoded only afterwards: the pauses
+// between the pieces decide, not when the decoder got to them.
+struct Piece {
+  std::string bytes;
+  milliseconds at;
+};
+
+std::vector<Key> DecodeLate(KeyDecoder& decoder, const std::vector<Piece>& pieces) {
+  for (const Piece& piece : pieces) decoder.Feed(piece.bytes, piece.at);
+  return Drain(decoder, pieces.back().at + milliseconds(1000));
+}
+
+TEST_F(KeyDecoderTest, PausesBetweenBytesDecideEvenWhenTheyAreDecodedLate) {
+  struct Case {
+    std::vector<Piece> pieces;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      // Esc typed alone, then Left: two keys, though both were waiting together.
+      {{{"\x1b", milliseconds(0)}, {"\x1b[D", milliseconds(200)}},
+       {K(KeyCode::kEscape), K(KeyCode::kLeft)}},
+      {{{"\x1b", milliseconds(0)}, {"x", milliseconds(36)}}, {K(KeyCode::kEscape), Char('x')}},
+      {{{"\x1b", milliseconds(0)}, {"x", milliseconds(20)}}, {Scan(45)}},
+      {{{"\x1b[", milliseconds(0)}, {"D", milliseconds(10)}}, {K(KeyCode::kLeft)}},
+      // Carriage return and line feed are one Enter, together or a moment apart; a line feed
+      // typed later is a key of its own.
+      {{{"\r\n", milliseconds(0)}}, {K(KeyCode::kEnter)}},
+      {{{"\r", milliseconds(0)}, {"\n", milliseconds(2)}}, {K(KeyCode::kEnter)}},
+      {{{"1\r\n2\r\n", milliseconds(0)}},
+       {Char('1'), K(KeyCode::kEnter), Char('2'), K(KeyCode::kEnter)}},
+      {{{"\r", milliseconds(0)}, {"\n", milliseconds(100)}},
+       {K(KeyCode::kEnter), K(KeyCode::kEnter)}},
+      {{{"\n\n", milliseconds(0)}}, {K(KeyCode::kEnter), K(KeyCode::kEnter)}},
+      {{{"\r\r", milliseconds(0)}}, {K(KeyCode::kEnter), K(KeyCode::kEnter)}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    EXPECT_EQ(Describe(DecodeLate(decoder, c.pieces)), Describe(c.keys))
+        << test_support::Escaped(c.pieces.front().bytes) << " first";
+  }
+}
+
+// Esc before a whole sequence, as urxvt sends Alt with a cursor or function key, is that key
+// with Alt: an extended key, never Esc (which erases the answer) and text.
+TEST_F(KeyDecoderTest, EscapeBeforeASequenceIsAltWithItsKey) {
+  struct Case {
+    std::string bytes;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"\x1b\x1b[D", {Scan(155)}},    // Alt+Left
+      {"\x1b\x1b[C", {Scan(157)}},    // Alt+Right
+      {"\x1b\x1b[11~", {Scan(104)}},  // Alt+F1
+      {"\x1b\x1b[24~", {Scan(140)}},  // Alt+F12
+      {"\x1b\x1bOH", {Scan(151)}},    // Alt+Home
+      {"\x1b\x1b[3~", {Scan(163)}},   // Alt+Del
+      {"\x1b\x1b[99~", {kUnknown}},   // Alt with a key of no known code
+      {"\x1b\t", {Scan(15)}},         // Shift+Tab of the Linux console
+      {"\x1b\x1b\r", {K(KeyCode::kEscape), K(KeyCode::kEscape), K(KeyCode::kEnter)}},
+      {"\x1b\x1bx", {K(KeyCode::kEscape), Scan(45)}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Describe(DecodeAll(c.bytes)), Describe(c.keys)) << test_support::Escaped(c.bytes);
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      KeyDecoder decoder;
+      decoder.Feed(c.bytes.substr(0, cut));
+      decoder.Feed(c.bytes.substr(cut), milliseconds(5));
+      EXPECT_EQ(Describe(Drain(decoder, milliseconds(1000))), Describe(c.keys))
+          << test_support::Escaped(c.bytes) << " cut " << cut;
+    }
+  }
+}
+
+// The terminal's own description wins over the common forms, single control bytes included.
+TEST_F(KeyDecoderTest, TheTerminalsOwnKeyStringsGiveTheirKeys) {
+  KeyDecoder decoder;
+  decoder.SetTerminalKeys({{"\x7f", K(KeyCode::kDelete)},
+                           {"\x08", K(KeyCode::kBackspace)},
+                           {"\x1b[247z", K(KeyCode::kInsert)},
+                           {"\x1b[214z", K(KeyCode::kHome)},
+                           {"\x1b[L", K(KeyCode::kInsert)},
+                           // Printable characters never name a key.
+                           {"q", K(KeyCode::kDelete)}});
+  decoder.Feed("\x7f\x08\x1b[247z\x1b[214zq\x1b[L\x1b\x1b[214z\x1b[D");
+  EXPECT_EQ(
+      Describe(Drain(decoder, milliseconds(1000))),
+      Describe({K(KeyCode::kDelete), K(KeyCode::kBackspace), K(KeyCode::kInsert), K(KeyCode::kHome),
+                Char('q'), K(KeyCode::kInsert), Scan(151), K(KeyCode::kLeft)}));
+  // Cut inside one of them, it waits for the rest.
+  decoder.Feed("\x1b[24", milliseconds(2000));
+  EXPECT_EQ(decoder.Next(milliseconds(2001)), std::nullopt);
+  decoder.Feed("7z", milliseconds(2002));
+  EXPECT_EQ(decoder.Next(milliseconds(2003)), K(KeyCode::kInsert));
+}
+
+// Input without end holds the decoder to a bounded amount: a sequence that never finishes is
+// one key once it is as long as no key sends, and what follows are keys of their own.
+TEST_F(KeyDecoderTest, SequenceThatNeverEndsIsOneKey) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b[" + std::string(KeyDecoder::kLongestSequence, '1'));
+  EXPECT_EQ(decoder.Next(kFresh), kUnknown);
+  EXPECT_EQ(Describe(Drain(decoder, kFresh)), Describe({Char('1'), Char('1')}));
+  EXPECT_FALSE(decoder.waiting());
+}
+
+// In an 8-bit locale each byte is a character of that set.
+TEST_F(KeyDecoderTest, CharactersAreReadInTheLocalesCharacterSet) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP();
+  KeyDecoder decoder;
+  decoder.Feed("\xc3\xa9");
+  EXPECT_EQ(decoder.Next(kLongQuiet), Key::Character(0x82));
+  // The C locale knows ASCII only: a byte beyond it is no character.
+  std::setlocale(LC_CTYPE, "C");
+  decoder.Feed("\xe9z");
+  EXPECT_EQ(decoder.Next(kLongQuiet), Char('z'));
 }
 }  // namespace
 }  // namespace rollbook

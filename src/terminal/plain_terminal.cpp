@@ -1,5 +1,7 @@
 #include "terminal/plain_terminal.h"
 
+#include <limits.h>
+#include <stdio_ext.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,9 +30,21 @@ PlainTerminal::PlainTerminal(bool interactive)
       terminal_echoes_(TerminalEchoes()),
       keys_(STDIN_FILENO, signals_) {}
 
-void PlainTerminal::Write(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+// Once a signal has come to end the program, nothing more is written: the output may go to a
+// pipe nobody reads, where a write would wait for ever. A write that waits there when the
+// signal comes is cut short by it; pieces of at most PIPE_BUF bytes go into a pipe whole or
+// not at all, so the cut write is not taken up again.
+void PlainTerminal::Write(std::string_view text) {
+  while (!text.empty()) {
+    if (signals_.Termination()) {
+      __fpurge(stdout);
+      return;
+    }
+    const std::string_view piece = text.substr(0, PIPE_BUF);
+    std::fwrite(piece.data(), 1, piece.size(), stdout);
+    if (!signals_.Termination()) std::fflush(stdout);
+    text.remove_prefix(piece.size());
+  }
 }
 
 void PlainTerminal::Show(const Screen& screen) {

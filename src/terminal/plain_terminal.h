@@ -34,9 +34,10 @@ class PlainTerminal final : public TerminalSession,
   void RowDone(std::string_view cp437_row) override;
 
   KeyEvent Wait(std::chrono::milliseconds timeout) override;
+  std::optional<int> PendingTermination() override { return keys_.PendingTermination(); }
 
  private:
-  void Write(const std::string& text);
+  void Write(std::string_view text);
 
   bool interactive_;
   bool output_is_terminal_;

@@ -86,6 +86,7 @@ SignalWatch::SignalWatch() {
   std::vector<int> watched = TerminatingSignals();
   watched.push_back(SIGINT);
   watched.push_back(SIGWINCH);
+  watched.push_back(SIGCONT);
   for (const int signal : watched) {
     previous_.push_back({signal, {}});
     Install(signal, RecordSignal, 0, &previous_.back().second);
@@ -103,7 +104,8 @@ SignalWatch::~SignalWatch() {
 std::optional<int> SignalWatch::Termination() const { return PendingTermination(); }
 
 std::optional<int> SignalWatch::PendingTermination() {
-  const std::uint64_t pending = g_pending_signals.load() & ~(Bit(SIGINT) | Bit(SIGWINCH));
+  const std::uint64_t pending =
+      g_pending_signals.load() & ~(Bit(SIGINT) | Bit(SIGWINCH) | Bit(SIGCONT));
   if (pending == 0) return std::nullopt;
   return std::countr_zero(pending) + 1;
 }
@@ -111,6 +113,8 @@ std::optional<int> SignalWatch::PendingTermination() {
 bool SignalWatch::TakeInterrupt() { return Take(SIGINT); }
 
 bool SignalWatch::TakeResize() { return Take(SIGWINCH); }
+
+bool SignalWatch::TakeContinued() { return Take(SIGCONT); }
 
 std::optional<KeyEvent> SignalWatch::TakeEvent() {
   if (const auto signal = Termination()) return Terminated{*signal};

@@ -36,6 +36,8 @@ class SignalWatch {
   bool TakeInterrupt();
   // SIGWINCH came since the last call: the terminal changed its size.
   bool TakeResize();
+  // SIGCONT came since the last call: the program was stopped and goes on again.
+  bool TakeContinued();
 
   // What a recorded signal makes of a key wait: Terminated, or the Break key for SIGINT.
   std::optional<KeyEvent> TakeEvent();

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -98,6 +99,10 @@ void VtermSession::Start(const std::string& program, const std::string& term,
       }
     }
     if (chdir(directory_.c_str()) != 0) _exit(126);
+    if (launch.address_space_limit) {
+      const rlimit limit{*launch.address_space_limit, *launch.address_space_limit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+    }
     setenv("TERM", term.c_str(), 1);
     setenv("LANG", kLocale, 1);
     setenv("LC_ALL", kLocale, 1);
@@ -131,7 +136,7 @@ bool VtermSession::Pump(milliseconds timeout) {
   char bytes[4096];
   const ssize_t count = read(terminal_.master(), bytes, sizeof bytes);
   if (count <= 0) return false;
-  bytes_received_ += static_cast<std::size_t>(count);
+  received_.append(bytes, static_cast<std::size_t>(count));
   vterm_input_write(vterm_, bytes, static_cast<size_t>(count));
   vterm_screen_flush_damage(screen_);
   return true;
@@ -246,5 +251,7 @@ termios VtermSession::Modes() const {
   tcgetattr(terminal_.slave(), &modes);
   return modes;
 }
+
+void VtermSession::SetModes(const termios& modes) { tcsetattr(terminal_.slave(), TCSANOW, &modes); }
 
 }  // namespace rollbook::test_support

@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -34,6 +35,8 @@ struct Launch {
   // The program is typed at the prompt "$ " of an interactive shell with job control, as an
   // operator starts it; the session's process is then that shell.
   bool from_shell = false;
+  // The most address space the program may take (RLIMIT_AS), in bytes.
+  std::optional<std::uint64_t> address_space_limit;
 };
 
 // How the program ended.
@@ -79,7 +82,9 @@ class VtermSession {
   bool alternate_screen() const { return alternate_screen_; }
   int bells() const { return bells_; }
   // How many bytes the program has sent to the terminal so far.
-  std::size_t bytes_received() const { return bytes_received_; }
+  std::size_t bytes_received() const { return received_.size(); }
+  // Every byte the program has sent to the terminal so far.
+  const std::string& received() const { return received_; }
 
   void SendKeys(std::string_view bytes);
   void Signal(int signal);
@@ -96,6 +101,8 @@ class VtermSession {
   // The terminal modes now, and as they were before the program started.
   termios Modes() const;
   const termios& initial_modes() const { return initial_modes_; }
+  // Sets the terminal's modes, as a shell does when it takes the terminal back.
+  void SetModes(const termios& modes);
 
   const std::filesystem::path& directory() const { return directory_; }
 
@@ -116,7 +123,7 @@ class VtermSession {
   VTermScreen* screen_ = nullptr;
   bool alternate_screen_ = false;
   int bells_ = 0;
-  std::size_t bytes_received_ = 0;
+  std::string received_;
 };
 
 }  // namespace rollbook::test_support
