@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,13 @@ inline std::string ManyLines() {
   std::string bytes;
   for (int i = 0; bytes.size() < 200'000; ++i) bytes += "Line " + std::to_string(i) + "\r\n";
   return bytes;
+}
+
+// Printer options whose no-progress timeout is short enough for a test to wait through.
+inline PrinterOptions ShortTimeout() {
+  PrinterOptions options;
+  options.no_progress_timeout = std::chrono::milliseconds(300);
+  return options;
 }
 
 // Opens the printer of `setting`, writes `bytes` to it and sends them.

@@ -18,8 +18,7 @@ using test_support::FailureOf;
 using test_support::ManyLines;
 using test_support::PrintThrough;
 using test_support::PseudoTerminal;
-
-constexpr PrinterOptions kShortTimeout{std::chrono::milliseconds(300)};
+using test_support::ShortTimeout;
 
 TEST(CharacterDevicePrinterTest, FullDeviceIsOutOfPaper) {
   auto device = MakePrinterOpener("/dev/full")->Open();
@@ -32,7 +31,7 @@ TEST(CharacterDevicePrinterTest, BytesReachADeviceThatIsReadExactly) {
   const std::string bytes = ManyLines() + std::string("\0\x1a\f\n", 4);
   std::string received;
   std::thread reader([&] { received = terminal.ReadMaster(bytes.size()); });
-  PrintThrough(terminal.slave_path(), bytes, kShortTimeout);
+  PrintThrough(terminal.slave_path(), bytes, ShortTimeout());
   reader.join();
   EXPECT_EQ(received.size(), bytes.size());
   EXPECT_TRUE(received == bytes);
@@ -41,7 +40,7 @@ TEST(CharacterDevicePrinterTest, BytesReachADeviceThatIsReadExactly) {
 TEST(CharacterDevicePrinterTest, DeviceThatTakesNothingTimesOut) {
   const PseudoTerminal terminal;
   ASSERT_TRUE(terminal.ready() && terminal.MakeRaw());
-  EXPECT_EQ(FailureOf([&] { PrintThrough(terminal.slave_path(), ManyLines(), kShortTimeout); }),
+  EXPECT_EQ(FailureOf([&] { PrintThrough(terminal.slave_path(), ManyLines(), ShortTimeout()); }),
             "Device timeout");
 }
 

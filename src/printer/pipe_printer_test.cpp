@@ -17,9 +17,8 @@ namespace {
 
 using test_support::FailureOf;
 using test_support::ManyLines;
+using test_support::ShortTimeout;
 using test_support::TempFolder;
-
-constexpr PrinterOptions kShortTimeout{std::chrono::milliseconds(300)};
 
 TEST(PipePrinterTest, NoReaderIsUnavailable) {
   TempFolder dir;
@@ -62,7 +61,7 @@ TEST(PipePrinterTest, ReaderThatNeverReadsTimesOut) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
   ASSERT_TRUE(reader.valid());
-  const auto device = MakePrinterOpener(fifo, kShortTimeout)->Open();
+  const auto device = MakePrinterOpener(fifo, ShortTimeout())->Open();
   const std::string all = ManyLines();
   EXPECT_EQ(FailureOf([&] {
               std::string_view lines = all;
