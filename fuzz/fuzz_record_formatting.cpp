@@ -108,7 +108,8 @@ std::vector<UserRecord> ReadAll(const fs::path& file, std::size_t expected_lengt
 }
 
 void CheckLabel(const UserRecord& record) {
-  const LabelLines label = MailingLabel(record);
+  LabelLines label;
+  MailingLabel(record, label);
   const std::string expected[] = {
       std::string(record.FirstName().substr(0, 14)) + ' ' +
           std::string(record.LastName().substr(0, 14)),
@@ -205,8 +206,10 @@ void CheckLabelRun(const fs::path& file, const std::vector<UserRecord>& records)
   LabelSpacing spacing;
   SecurityLabels(test.console, file, spacing);
   std::string expected;
+  LabelLines label;
   for (const UserRecord& record : records) {
-    for (const std::string& line : MailingLabel(record)) expected += line + "\r\n";
+    MailingLabel(record, label);
+    for (const std::string& line : label) expected += line + "\r\n";
     expected += "\r\n\r\n\r\n";
   }
   Check(test.printer.bytes() == expected);

@@ -78,7 +78,12 @@ void Console::PrintNumber(std::int64_t value, Ending ending) {
 }
 
 void Console::PrintItem(std::string_view item, Ending ending) {
-  rollbook::PrintItem(*channel_, item, ending);
+  // Every record pass prints here, item by item: the printer channel is called directly.
+  if (channel_ == &printer_) {
+    rollbook::PrintItem(printer_, item, ending);
+  } else {
+    rollbook::PrintItem(*channel_, item, ending);
+  }
   if (ending == Ending::kNewLine) EndStatement();
 }
 

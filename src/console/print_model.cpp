@@ -11,13 +11,6 @@ std::string NumberText(std::int64_t value) {
   return text;
 }
 
-void PrintItem(PrintTarget& channel, std::string_view item, Ending ending) {
-  const auto room = PrintTarget::kWidth - channel.CharactersOnLine();
-  if (static_cast<int>(item.size()) > room && channel.CharactersOnLine() > 0) channel.LineEnd();
-  channel.PutAll(item);
-  if (ending == Ending::kNewLine) channel.LineEnd();
-}
-
 void TabTo(PrintTarget& channel, int n) {
   const int target = n < 1 ? 1 : (n - 1) % PrintTarget::kWidth + 1;
   if (channel.CharactersOnLine() > target - 1) channel.LineEnd();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,8 +30,16 @@ class PrintTarget {
 std::string NumberText(std::int64_t value);
 
 // Prints one item under the fit rule: an item longer than the room left on a line that is not
-// empty starts on a new line. An empty item never ends a line by this rule.
-void PrintItem(PrintTarget& channel, std::string_view item, Ending ending);
+// empty starts on a new line. An empty item never ends a line by this rule. A template so that
+// a caller holding a final channel (the printer, in every record pass) calls it directly.
+template <typename Target>
+  requires std::derived_from<Target, PrintTarget>
+void PrintItem(Target& channel, std::string_view item, Ending ending) {
+  const auto room = PrintTarget::kWidth - channel.CharactersOnLine();
+  if (static_cast<int>(item.size()) > room && channel.CharactersOnLine() > 0) channel.LineEnd();
+  channel.PutAll(item);
+  if (ending == Ending::kNewLine) channel.LineEnd();
+}
 
 // Moves forward to column n (1 to 80, other values folded into that range), ending the line
 // first when the channel already stands beyond it.

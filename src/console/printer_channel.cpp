@@ -7,7 +7,7 @@ namespace rollbook {
 
 namespace {
 constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kLineFeed = 10;
+constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::uint8_t kBackspace = 8;
 
 // The length of the leading run of printable bytes (32 and above), eight bytes at a time: a
@@ -59,8 +59,7 @@ void PrinterChannel::PutAll(std::string_view bytes) {
 }
 
 void PrinterChannel::LineEnd() {
-  Send(kCarriageReturn);
-  Send(kLineFeed);
+  SendAll(kLineEnd);
   column_ = 0;
   Flush();
 }

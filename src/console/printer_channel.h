@@ -37,7 +37,7 @@ class PrinterOpener {
 // an automatic line end after the 80th, and CR LF line ends. Each line is handed to the connection
 // as soon as it is complete, and an open line at the end of every print statement; the
 // connection decides when the bytes reach the printer, SendWaiting makes them go now.
-class PrinterChannel : public PrintTarget {
+class PrinterChannel final : public PrintTarget {
  public:
   explicit PrinterChannel(PrinterOpener& opener) : opener_(opener) {}
 
