@@ -10,9 +10,11 @@ constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::uint8_t kBackspace = 8;
 
-// The length of the leading run of printable bytes (32 and above), eight bytes at a time: a
-// record field is almost always printable all through, and this is the inner loop of a report.
-std::size_t PrintableRun(std::string_view bytes) {
+}  // namespace
+
+// Eight bytes at a time: a record field is almost always printable all through, and this is
+// the inner loop of a report.
+std::size_t PrinterChannel::PrintableRun(std::string_view bytes) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighBits = 0x8080808080808080;
   std::size_t run = 0;
@@ -25,8 +27,6 @@ std::size_t PrintableRun(std::string_view bytes) {
   while (run < bytes.size() && static_cast<std::uint8_t>(bytes[run]) >= 32) ++run;
   return run;
 }
-
-}  // namespace
 
 void PrinterChannel::Put(std::uint8_t byte) {
   Send(byte);
@@ -42,7 +42,7 @@ void PrinterChannel::Put(std::uint8_t byte) {
 
 // A run of printable bytes that leaves the line short of full changes nothing but the column,
 // so it is taken in one piece; every other byte goes through Put.
-void PrinterChannel::PutAll(std::string_view bytes) {
+void PrinterChannel::PutInRuns(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t room =
         column_ < kWidth - 1 ? static_cast<std::size_t>(kWidth - 1 - column_) : 0;

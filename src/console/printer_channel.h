@@ -43,7 +43,17 @@ class PrinterChannel final : public PrintTarget {
 
   int CharactersOnLine() const override { return column_; }
   void Put(std::uint8_t byte) override;
-  void PutAll(std::string_view bytes) override;
+  // The common case of a record pass in one piece: a field printable all through that leaves
+  // the line short of full changes nothing but the column. Inline, as it runs for every item.
+  void PutAll(std::string_view bytes) override {
+    if (connection_ != nullptr && !closed_ && static_cast<int>(bytes.size()) < kWidth - column_ &&
+        PrintableRun(bytes) == bytes.size()) {
+      pending_.append(bytes);
+      column_ += static_cast<int>(bytes.size());
+      return;
+    }
+    PutInRuns(bytes);
+  }
   void LineEnd() override;
 
   // Hands what is waiting to the connection: called at the end of every printer statement.
@@ -58,6 +68,10 @@ class PrinterChannel final : public PrintTarget {
   bool is_open() const { return connection_ != nullptr; }
 
  private:
+  // The length of the leading run of printable bytes (32 and above).
+  static std::size_t PrintableRun(std::string_view bytes);
+  // PutAll for any bytes: printable runs in one piece up to the 80th column, the rest by Put.
+  void PutInRuns(std::string_view bytes);
   void Send(std::uint8_t byte);
   void SendAll(std::string_view bytes);
   // False once the channel is closed; opens the connection with the first byte.
