@@ -33,7 +33,7 @@ std::string NumberText(std::int64_t value);
 // empty starts on a new line. An empty item never ends a line by this rule. A template so that
 // a caller holding a final channel (the printer, in every record pass) calls it directly.
 template <typename Target>
-  requires std::derived_from<Target, PrintTarget>
+requires std::derived_from<Target, PrintTarget>
 void PrintItem(Target& channel, std::string_view item, Ending ending) {
   const auto room = PrintTarget::kWidth - channel.CharactersOnLine();
   if (static_cast<int>(item.size()) > room && channel.CharactersOnLine() > 0) channel.LineEnd();

@@ -7,7 +7,6 @@ namespace rollbook {
 
 namespace {
 constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::uint8_t kBackspace = 8;
 
 }  // namespace
@@ -58,26 +57,19 @@ void PrinterChannel::PutInRuns(std::string_view bytes) {
   }
 }
 
-void PrinterChannel::LineEnd() {
-  SendAll(kLineEnd);
-  column_ = 0;
-  Flush();
-}
-
 void PrinterChannel::Send(std::uint8_t byte) {
-  if (Ready()) pending_ += static_cast<char>(byte);
+  const char text = static_cast<char>(byte);
+  if (Ready()) pending_.Append({&text, 1});
 }
 
 void PrinterChannel::SendAll(std::string_view bytes) {
-  if (Ready()) pending_.append(bytes);
+  if (Ready()) pending_.Append(bytes);
 }
 
-bool PrinterChannel::Ready() {
+bool PrinterChannel::OpenUnlessClosed() {
   if (closed_) return false;
-  if (connection_ == nullptr) {
-    connection_ = opener_.Open();
-    if (!run_name_.empty()) connection_->BeginRun(run_name_);
-  }
+  connection_ = opener_.Open();
+  if (!run_name_.empty()) connection_->BeginRun(run_name_);
   return true;
 }
 
@@ -86,10 +78,10 @@ void PrinterChannel::Flush() {
   // The bytes count as sent even when the connection refuses them: nothing is retried. The buffer
   // keeps its room for the next line.
   struct ClearAfterWrite {
-    std::string& bytes;
+    ByteBuffer& bytes;
     ~ClearAfterWrite() { bytes.clear(); }
   } clear{pending_};
-  connection_->Write(pending_);
+  connection_->Write(pending_.view());
 }
 
 // A print statement still open stays in the channel: what a stop cuts short is not sent.

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/byte_buffer.h"
 #include "console/print_model.h"
 
 namespace rollbook {
@@ -48,13 +49,18 @@ class PrinterChannel final : public PrintTarget {
   void PutAll(std::string_view bytes) override {
     if (connection_ != nullptr && !closed_ && static_cast<int>(bytes.size()) < kWidth - column_ &&
         PrintableRun(bytes) == bytes.size()) {
-      pending_.append(bytes);
+      pending_.Append(bytes);
       column_ += static_cast<int>(bytes.size());
       return;
     }
     PutInRuns(bytes);
   }
-  void LineEnd() override;
+  // CR LF, and the line goes to the connection.
+  void LineEnd() override {
+    if (Ready()) pending_.Append("\r\n");
+    column_ = 0;
+    Flush();
+  }
 
   // Hands what is waiting to the connection: called at the end of every printer statement.
   void Flush();
@@ -74,13 +80,15 @@ class PrinterChannel final : public PrintTarget {
   void PutInRuns(std::string_view bytes);
   void Send(std::uint8_t byte);
   void SendAll(std::string_view bytes);
-  // False once the channel is closed; opens the connection with the first byte.
-  bool Ready();
+  // False once the channel is closed (which drops the connection); opens the connection with
+  // the first byte.
+  bool Ready() { return connection_ != nullptr || OpenUnlessClosed(); }
+  bool OpenUnlessClosed();
 
   PrinterOpener& opener_;
   std::unique_ptr<PrinterConnection> connection_;
   std::string run_name_;
-  std::string pending_;
+  ByteBuffer pending_;
   int column_ = 0;
   bool closed_ = false;
 };

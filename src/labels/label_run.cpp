@@ -1,5 +1,6 @@
 #include "labels/label_run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -13,16 +14,15 @@ namespace rollbook {
 
 namespace {
 
-// Sets `line` to the pieces joined by one blank each. Assigning keeps the string's room, so
-// a label run allocates for its first label only.
+// Sets `line` to the pieces joined by one blank each: blanks all through, then each piece
+// copied over them. Assigning keeps the string's room, so a label run allocates for its first
+// label only.
 void SetJoined(std::string& line, std::initializer_list<std::string_view> pieces) {
-  line.clear();
-  bool first = true;
-  for (const std::string_view piece : pieces) {
-    if (!first) line += ' ';
-    line += piece;
-    first = false;
-  }
+  std::size_t size = pieces.size() - 1;
+  for (const std::string_view piece : pieces) size += piece.size();
+  line.assign(size, ' ');
+  char* at = line.data();
+  for (const std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at) + 1;
 }
 
 }  // namespace
