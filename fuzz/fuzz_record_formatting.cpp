@@ -148,7 +148,7 @@ std::string CheckMemberLine(const ReportDefinition& report, const UserRecord& re
         PrintItem(printer, record.Text(item.field), ending);
         break;
       case LineItem::Kind::kNumber:
-        PrintItem(printer, NumberText(item.number(record)), ending);
+        PrintItem(printer, NumberText(item.number(record)).view(), ending);
         break;
       case LineItem::Kind::kLiteral:
         PrintItem(printer, item.literal, ending);

@@ -74,7 +74,7 @@ void Console::Locate(int row, int column, std::source_location where) {
 void Console::PrintText(std::string_view text, Ending ending) { PrintItem(text, ending); }
 
 void Console::PrintNumber(std::int64_t value, Ending ending) {
-  PrintItem(NumberText(value), ending);
+  PrintItem(NumberText(value).view(), ending);
 }
 
 void Console::PrintItem(std::string_view item, Ending ending) {

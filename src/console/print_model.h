@@ -1,8 +1,8 @@
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace rollbook {
@@ -26,8 +26,18 @@ class PrintTarget {
   virtual void LineEnd() = 0;
 };
 
-// The number format: a sign character (blank or "-"), the digits, one trailing blank.
-std::string NumberText(std::int64_t value);
+// The number format: a sign character (blank or "-"), the digits, one trailing blank. Held in
+// place, without the heap, as a report formats one for every member.
+class NumberText {
+ public:
+  explicit NumberText(std::int64_t value);
+  std::string_view view() const { return {text_.data(), size_}; }
+
+ private:
+  // The sign, the 19 digits of the largest magnitude, the blank.
+  std::array<char, 21> text_;
+  std::size_t size_ = 0;
+};
 
 // Prints one item under the fit rule: an item longer than the room left on a line that is not
 // empty starts on a new line. An empty item never ends a line by this rule. A template so that

@@ -1,7 +1,6 @@
 #include "console/printer_channel.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace rollbook {
 
@@ -10,22 +9,6 @@ constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kBackspace = 8;
 
 }  // namespace
-
-// Eight bytes at a time: a record field is almost always printable all through, and this is
-// the inner loop of a report.
-std::size_t PrinterChannel::PrintableRun(std::string_view bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  std::size_t run = 0;
-  for (; run + 8 <= bytes.size(); run += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + run, 8);
-    // Nonzero when, and only when, one of the eight bytes is below 32.
-    if (((word - kOnes * 32) & ~word & kHighBits) != 0) break;
-  }
-  while (run < bytes.size() && static_cast<std::uint8_t>(bytes[run]) >= 32) ++run;
-  return run;
-}
 
 void PrinterChannel::Put(std::uint8_t byte) {
   Send(byte);
@@ -73,8 +56,7 @@ bool PrinterChannel::OpenUnlessClosed() {
   return true;
 }
 
-void PrinterChannel::Flush() {
-  if (pending_.empty() || connection_ == nullptr) return;
+void PrinterChannel::HandOver() {
   // The bytes count as sent even when the connection refuses them: nothing is retried. The buffer
   // keeps its room for the next line.
   struct ClearAfterWrite {

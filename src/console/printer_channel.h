@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,7 +64,9 @@ class PrinterChannel final : public PrintTarget {
   }
 
   // Hands what is waiting to the connection: called at the end of every printer statement.
-  void Flush();
+  void Flush() {
+    if (!pending_.empty() && connection_ != nullptr) HandOver();
+  }
   // Sends every statement printed so far to the printer.
   void SendWaiting();
   // Names the run of printing that follows; the connection is told before the run's first byte.
@@ -74,8 +77,24 @@ class PrinterChannel final : public PrintTarget {
   bool is_open() const { return connection_ != nullptr; }
 
  private:
-  // The length of the leading run of printable bytes (32 and above).
-  static std::size_t PrintableRun(std::string_view bytes);
+  // The length of the leading run of printable bytes (32 and above), eight bytes at a time: a
+  // record field is almost always printable all through, and this is the inner loop of a
+  // report.
+  static std::size_t PrintableRun(std::string_view bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    std::size_t run = 0;
+    for (; run + 8 <= bytes.size(); run += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + run, 8);
+      // Nonzero when, and only when, one of the eight bytes is below 32.
+      if (((word - kOnes * 32) & ~word & kHighBits) != 0) break;
+    }
+    while (run < bytes.size() && static_cast<std::uint8_t>(bytes[run]) >= 32) ++run;
+    return run;
+  }
+  // Writes the waiting bytes to the connection.
+  void HandOver();
   // PutAll for any bytes: printable runs in one piece up to the 80th column, the rest by Put.
   void PutInRuns(std::string_view bytes);
   void Send(std::uint8_t byte);
