@@ -108,7 +108,8 @@ std::vector<UserRecord> ReadAll(const fs::path& file, std::size_t expected_lengt
 }
 
 void CheckLabel(const UserRecord& record) {
-  const LabelLines label = MailingLabel(record);
+  LabelLines label;
+  MailingLabel(record, label);
   const std::string expected[] = {
       std::string(record.FirstName().substr(0, 14)) + ' ' +
           std::string(record.LastName().substr(0, 14)),
@@ -147,7 +148,7 @@ std::string CheckMemberLine(const ReportDefinition& report, const UserRecord& re
         PrintItem(printer, record.Text(item.field), ending);
         break;
       case LineItem::Kind::kNumber:
-        PrintItem(printer, NumberText(item.number(record)), ending);
+        PrintItem(printer, NumberText(item.number(record)).view(), ending);
         break;
       case LineItem::Kind::kLiteral:
         PrintItem(printer, item.literal, ending);
@@ -205,8 +206,10 @@ void CheckLabelRun(const fs::path& file, const std::vector<UserRecord>& records)
   LabelSpacing spacing;
   SecurityLabels(test.console, file, spacing);
   std::string expected;
+  LabelLines label;
   for (const UserRecord& record : records) {
-    for (const std::string& line : MailingLabel(record)) expected += line + "\r\n";
+    MailingLabel(record, label);
+    for (const std::string& line : label) expected += line + "\r\n";
     expected += "\r\n\r\n\r\n";
   }
   Check(test.printer.bytes() == expected);

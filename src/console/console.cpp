@@ -77,11 +77,16 @@ void Console::Locate(int row, int column, std::source_location where) {
 void Console::PrintText(std::string_view text, Ending ending) { PrintItem(text, ending); }
 
 void Console::PrintNumber(std::int64_t value, Ending ending) {
-  PrintItem(NumberText(value), ending);
+  PrintItem(NumberText(value).view(), ending);
 }
 
 void Console::PrintItem(std::string_view item, Ending ending) {
-  rollbook::PrintItem(*channel_, item, ending);
+  // Every record pass prints here, item by item: the printer channel is called directly.
+  if (channel_ == &printer_) {
+    rollbook::PrintItem(printer_, item, ending);
+  } else {
+    rollbook::PrintItem(*channel_, item, ending);
+  }
   if (ending == Ending::kNewLine) EndStatement();
 }
 

@@ -1,21 +1,17 @@
 #include "console/print_model.h"
 
+#include <charconv>
+
 namespace rollbook {
 
-std::string NumberText(std::int64_t value) {
-  std::string text(1, value < 0 ? '-' : ' ');
+NumberText::NumberText(std::int64_t value) {
+  text_[0] = value < 0 ? '-' : ' ';
   const auto magnitude =
       value < 0 ? static_cast<std::uint64_t>(-(value + 1)) + 1 : static_cast<std::uint64_t>(value);
-  text += std::to_string(magnitude);
-  text += ' ';
-  return text;
-}
-
-void PrintItem(PrintTarget& channel, std::string_view item, Ending ending) {
-  const auto room = PrintTarget::kWidth - channel.CharactersOnLine();
-  if (static_cast<int>(item.size()) > room && channel.CharactersOnLine() > 0) channel.LineEnd();
-  channel.PutAll(item);
-  if (ending == Ending::kNewLine) channel.LineEnd();
+  // Cannot fail: the array has room for the longest magnitude and the blank.
+  char* const end = std::to_chars(text_.data() + 1, text_.data() + text_.size(), magnitude).ptr;
+  *end = ' ';
+  size_ = static_cast<std::size_t>(end - text_.data()) + 1;
 }
 
 void TabTo(PrintTarget& channel, int n) {

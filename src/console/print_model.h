@@ -1,7 +1,8 @@
 #pragma once
 
+#include <array>
+#include <concepts>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace rollbook {
@@ -25,12 +26,30 @@ class PrintTarget {
   virtual void LineEnd() = 0;
 };
 
-// The number format: a sign character (blank or "-"), the digits, one trailing blank.
-std::string NumberText(std::int64_t value);
+// The number format: a sign character (blank or "-"), the digits, one trailing blank. Held in
+// place, without the heap, as a report formats one for every member.
+class NumberText {
+ public:
+  explicit NumberText(std::int64_t value);
+  std::string_view view() const { return {text_.data(), size_}; }
+
+ private:
+  // The sign, the 19 digits of the largest magnitude, the blank.
+  std::array<char, 21> text_;
+  std::size_t size_ = 0;
+};
 
 // Prints one item under the fit rule: an item longer than the room left on a line that is not
-// empty starts on a new line. An empty item never ends a line by this rule.
-void PrintItem(PrintTarget& channel, std::string_view item, Ending ending);
+// empty starts on a new line. An empty item never ends a line by this rule. A template so that
+// a caller holding a final channel (the printer, in every record pass) calls it directly.
+template <typename Target>
+requires std::derived_from<Target, PrintTarget>
+void PrintItem(Target& channel, std::string_view item, Ending ending) {
+  const auto room = PrintTarget::kWidth - channel.CharactersOnLine();
+  if (static_cast<int>(item.size()) > room && channel.CharactersOnLine() > 0) channel.LineEnd();
+  channel.PutAll(item);
+  if (ending == Ending::kNewLine) channel.LineEnd();
+}
 
 // Moves forward to column n (1 to 80, other values folded into that range), ending the line
 // first when the channel already stands beyond it.

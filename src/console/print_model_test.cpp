@@ -29,8 +29,10 @@ TEST(NumberText, SignDigitsAndTrailingBlank) {
       {-32768, "-32768 "},
       {2147483647, " 2147483647 "},
       {-2147483648LL, "-2147483648 "},
+      {INT64_MAX, " 9223372036854775807 "},
+      {INT64_MIN, "-9223372036854775808 "},
   };
-  for (const Case& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
+  for (const Case& c : cases) EXPECT_EQ(NumberText(c.value).view(), c.text) << c.value;
 }
 
 // A channel that records what it was given, with a plain 80-column line.

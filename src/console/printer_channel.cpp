@@ -1,30 +1,12 @@
 #include "console/printer_channel.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace rollbook {
 
 namespace {
 constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kBackspace = 8;
-
-// The length of the leading run of printable bytes (32 and above), eight bytes at a time: a
-// record field is almost always printable all through, and this is the inner loop of a report.
-std::size_t PrintableRun(std::string_view bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  std::size_t run = 0;
-  for (; run + 8 <= bytes.size(); run += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + run, 8);
-    // Nonzero when, and only when, one of the eight bytes is below 32.
-    if (((word - kOnes * 32) & ~word & kHighBits) != 0) break;
-  }
-  while (run < bytes.size() && static_cast<std::uint8_t>(bytes[run]) >= 32) ++run;
-  return run;
-}
 
 }  // namespace
 
@@ -42,7 +24,7 @@ void PrinterChannel::Put(std::uint8_t byte) {
 
 // A run of printable bytes that leaves the line short of full changes nothing but the column,
 // so it is taken in one piece; every other byte goes through Put.
-void PrinterChannel::PutAll(std::string_view bytes) {
+void PrinterChannel::PutInRuns(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t room =
         column_ < kWidth - 1 ? static_cast<std::size_t>(kWidth - 1 - column_) : 0;
@@ -58,39 +40,30 @@ void PrinterChannel::PutAll(std::string_view bytes) {
   }
 }
 
-void PrinterChannel::LineEnd() {
-  Send(kCarriageReturn);
-  Send(kLineFeed);
-  column_ = 0;
-  Flush();
-}
-
 void PrinterChannel::Send(std::uint8_t byte) {
-  if (Ready()) pending_ += static_cast<char>(byte);
+  const char text = static_cast<char>(byte);
+  if (Ready()) pending_.Append({&text, 1});
 }
 
 void PrinterChannel::SendAll(std::string_view bytes) {
-  if (Ready()) pending_.append(bytes);
+  if (Ready()) pending_.Append(bytes);
 }
 
-bool PrinterChannel::Ready() {
+bool PrinterChannel::OpenUnlessClosed() {
   if (closed_) return false;
-  if (connection_ == nullptr) {
-    connection_ = opener_.Open();
-    if (!run_name_.empty()) connection_->BeginRun(run_name_);
-  }
+  connection_ = opener_.Open();
+  if (!run_name_.empty()) connection_->BeginRun(run_name_);
   return true;
 }
 
-void PrinterChannel::Flush() {
-  if (pending_.empty() || connection_ == nullptr) return;
+void PrinterChannel::HandOver() {
   // The bytes count as sent even when the connection refuses them: nothing is retried. The buffer
   // keeps its room for the next line.
   struct ClearAfterWrite {
-    std::string& bytes;
+    ByteBuffer& bytes;
     ~ClearAfterWrite() { bytes.clear(); }
   } clear{pending_};
-  connection_->Write(pending_);
+  connection_->Write(pending_.view());
 }
 
 // A print statement still open stays in the channel: what a stop cuts short is not sent.

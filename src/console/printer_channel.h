@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "base/byte_buffer.h"
 #include "console/print_model.h"
 
 namespace rollbook {
@@ -37,17 +39,34 @@ class PrinterOpener {
 // an automatic line end after the 80th, and CR LF line ends. Each line is handed to the connection
 // as soon as it is complete, and an open line at the end of every print statement; the
 // connection decides when the bytes reach the printer, SendWaiting makes them go now.
-class PrinterChannel : public PrintTarget {
+class PrinterChannel final : public PrintTarget {
  public:
   explicit PrinterChannel(PrinterOpener& opener) : opener_(opener) {}
 
   int CharactersOnLine() const override { return column_; }
   void Put(std::uint8_t byte) override;
-  void PutAll(std::string_view bytes) override;
-  void LineEnd() override;
+  // The common case of a record pass in one piece: a field printable all through that leaves
+  // the line short of full changes nothing but the column. Inline, as it runs for every item.
+  void PutAll(std::string_view bytes) override {
+    if (connection_ != nullptr && !closed_ && static_cast<int>(bytes.size()) < kWidth - column_ &&
+        PrintableRun(bytes) == bytes.size()) {
+      pending_.Append(bytes);
+      column_ += static_cast<int>(bytes.size());
+      return;
+    }
+    PutInRuns(bytes);
+  }
+  // CR LF, and the line goes to the connection.
+  void LineEnd() override {
+    if (Ready()) pending_.Append("\r\n");
+    column_ = 0;
+    Flush();
+  }
 
   // Hands what is waiting to the connection: called at the end of every printer statement.
-  void Flush();
+  void Flush() {
+    if (!pending_.empty() && connection_ != nullptr) HandOver();
+  }
   // Sends every statement printed so far to the printer.
   void SendWaiting();
   // Names the run of printing that follows; the connection is told before the run's first byte.
@@ -58,15 +77,37 @@ class PrinterChannel : public PrintTarget {
   bool is_open() const { return connection_ != nullptr; }
 
  private:
+  // The length of the leading run of printable bytes (32 and above), eight bytes at a time: a
+  // record field is almost always printable all through, and this is the inner loop of a
+  // report.
+  static std::size_t PrintableRun(std::string_view bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    std::size_t run = 0;
+    for (; run + 8 <= bytes.size(); run += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + run, 8);
+      // Nonzero when, and only when, one of the eight bytes is below 32.
+      if (((word - kOnes * 32) & ~word & kHighBits) != 0) break;
+    }
+    while (run < bytes.size() && static_cast<std::uint8_t>(bytes[run]) >= 32) ++run;
+    return run;
+  }
+  // Writes the waiting bytes to the connection.
+  void HandOver();
+  // PutAll for any bytes: printable runs in one piece up to the 80th column, the rest by Put.
+  void PutInRuns(std::string_view bytes);
   void Send(std::uint8_t byte);
   void SendAll(std::string_view bytes);
-  // False once the channel is closed; opens the connection with the first byte.
-  bool Ready();
+  // False once the channel is closed (which drops the connection); opens the connection with
+  // the first byte.
+  bool Ready() { return connection_ != nullptr || OpenUnlessClosed(); }
+  bool OpenUnlessClosed();
 
   PrinterOpener& opener_;
   std::unique_ptr<PrinterConnection> connection_;
   std::string run_name_;
-  std::string pending_;
+  ByteBuffer pending_;
   int column_ = 0;
   bool closed_ = false;
 };

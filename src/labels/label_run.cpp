@@ -1,6 +1,8 @@
 #include "labels/label_run.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,11 +14,15 @@ namespace rollbook {
 
 namespace {
 
-std::string Joined(std::string_view first, std::string_view second) {
-  std::string line(first);
-  line += ' ';
-  line += second;
-  return line;
+// Sets `line` to the pieces joined by one blank each: blanks all through, then each piece
+// copied over them. Assigning keeps the string's room, so a label run allocates for its first
+// label only.
+void SetJoined(std::string& line, std::initializer_list<std::string_view> pieces) {
+  std::size_t size = pieces.size() - 1;
+  for (const std::string_view piece : pieces) size += piece.size();
+  line.assign(size, ' ');
+  char* at = line.data();
+  for (const std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at) + 1;
 }
 
 }  // namespace
@@ -34,20 +40,20 @@ void ForEachLabelMember(UserFileReader& reader, const LevelRange& range,
 void PrintSecurityLabels(Console& console, UserFileReader& reader, const LabelSpacing& spacing,
                          const LevelRange& range) {
   console.BeginPrinterRun("SecurityLabels");
+  LabelLines label;
   ForEachLabelMember(reader, range, [&](const UserRecord& record) {
-    PrintLabel(console, MailingLabel(record));
+    MailingLabel(record, label);
+    PrintLabel(console, label);
     LabelGap(console, spacing);
   });
   console.EndPrinterRun();
 }
 
-LabelLines MailingLabel(const UserRecord& record) {
-  return {
-      Joined(record.FirstName().substr(0, 14), record.LastName().substr(0, 14)),
-      std::string(record.StreetAddress()),
-      Joined(Joined(record.City().substr(0, 14), record.State().substr(0, 8)),
-             record.ZipCode().substr(0, 5)),
-  };
+void MailingLabel(const UserRecord& record, LabelLines& label) {
+  SetJoined(label[0], {record.FirstName().substr(0, 14), record.LastName().substr(0, 14)});
+  label[1].assign(record.StreetAddress());
+  SetJoined(label[2], {record.City().substr(0, 14), record.State().substr(0, 8),
+                       record.ZipCode().substr(0, 5)});
 }
 
 void SecurityLabels(Console& console, const std::filesystem::path& user_file,

@@ -13,8 +13,9 @@
 namespace rollbook {
 
 // The mailing label of one member: the leading parts of the fields exactly as stored, fill
-// bytes included, so that every piece starts at the same character on every label.
-LabelLines MailingLabel(const UserRecord& record);
+// bytes included, so that every piece starts at the same character on every label. Written
+// over `label`, whose strings keep their room from one member to the next.
+void MailingLabel(const UserRecord& record, LabelLines& label);
 
 // A range of security levels, both ends included.
 struct LevelRange {

@@ -174,7 +174,9 @@ TEST(SecurityLabelsTest, LabelLinesAreCutFromTheFieldsAsStored) {
 }
 
 TEST(SecurityLabelsTest, MailingLabelPiecesStartAtFixedCharacters) {
-  const LabelLines label = MailingLabel(Member("Ann", "Oakes", 1).record());
+  // Written over the lines of an earlier label, as the label run does.
+  LabelLines label{"an earlier label's first line", "second", "third"};
+  MailingLabel(Member("Ann", "Oakes", 1).record(), label);
   // Ann, eleven blanks of its field, the joining blank, then the last name's first 14.
   EXPECT_EQ(label[0], "Ann" + std::string(12, ' ') + "Oakes" + std::string(9, ' '));
   EXPECT_EQ(label[0].size(), 29u);

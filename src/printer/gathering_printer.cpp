@@ -4,9 +4,7 @@ namespace rollbook {
 
 GatheringPrinter::GatheringPrinter(std::unique_ptr<PrinterConnection> printer,
                                    std::size_t block_size)
-    : printer_(std::move(printer)), block_size_(block_size) {
-  gathered_.reserve(block_size_);
-}
+    : printer_(std::move(printer)), block_size_(block_size), gathered_(block_size) {}
 
 void GatheringPrinter::Write(std::string_view bytes) {
   if (gathered_.size() + bytes.size() > block_size_) Flush();
@@ -14,17 +12,17 @@ void GatheringPrinter::Write(std::string_view bytes) {
     printer_->Write(bytes);
     return;
   }
-  gathered_.append(bytes);
+  gathered_.Append(bytes);
 }
 
 void GatheringPrinter::Flush() {
   if (gathered_.empty()) return;
   // Cleared also when the write throws: nothing is retried.
   struct ClearAfterWrite {
-    std::string& bytes;
+    ByteBuffer& bytes;
     ~ClearAfterWrite() { bytes.clear(); }
   } clear{gathered_};
-  printer_->Write(gathered_);
+  printer_->Write(gathered_.view());
 }
 
 void GatheringPrinter::BeginRun(std::string_view name) {

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <memory>
-#include <string>
 #include <string_view>
 
+#include "base/byte_buffer.h"
 #include "console/printer_channel.h"
 
 namespace rollbook {
@@ -28,7 +28,7 @@ class GatheringPrinter : public PrinterConnection {
  private:
   std::unique_ptr<PrinterConnection> printer_;
   std::size_t block_size_;
-  std::string gathered_;
+  ByteBuffer gathered_;
 };
 
 }  // namespace rollbook

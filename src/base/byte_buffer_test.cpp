@@ -1,0 +1,34 @@
+#include "base/byte_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace rollbook {
+namespace {
+
+TEST(ByteBuffer, KeepsEveryAppendedByteInOrderAcrossGrowth) {
+  for (const std::size_t room : {0u, 1u, 3u, 64u}) {
+    ByteBuffer buffer(room);
+    std::string expected;
+    for (const std::string_view piece : {"", "a", "bc", "", "defghijklmnopqrstuvwxyz", "\r\n"}) {
+      buffer.Append(piece);
+      expected += piece;
+      EXPECT_EQ(buffer.view(), expected) << "room " << room;
+    }
+    EXPECT_EQ(buffer.size(), expected.size());
+  }
+}
+
+TEST(ByteBuffer, ClearEmptiesAndTheNextAppendStartsAfresh) {
+  ByteBuffer buffer;
+  EXPECT_TRUE(buffer.empty());
+  buffer.Append("first line\r\n");
+  buffer.clear();
+  EXPECT_TRUE(buffer.empty());
+  buffer.Append("2nd");
+  EXPECT_EQ(buffer.view(), "2nd");
+}
+
+}  // namespace
+}  // namespace rollbook
