@@ -261,17 +261,20 @@ TEST_F(HostileInputTest, TooLittleMemorySaysSoAndRestoresTheTerminal) {
     const auto exit = PressKeysUntilExit(session);
     ASSERT_TRUE(exit.has_value()) << Framed(session.Text());
     ExpectTerminalRestored(session);
-    const std::string text = session.Text();
-    EXPECT_EQ(text.find("bad_alloc"), std::string::npos) << Framed(text);
-    EXPECT_EQ(text.find("cannot drive"), std::string::npos) << Framed(text);
-    EXPECT_EQ(text.find("cannot start"), std::string::npos) << Framed(text);
+    // Lines longer than the terminal (the loader's message names the program's whole path)
+    // are looked for without the row breaks.
+    std::string text = session.Text();
+    std::erase(text, '\n');
+    EXPECT_EQ(text.find("bad_alloc"), std::string::npos) << Framed(session.Text());
+    EXPECT_EQ(text.find("cannot drive"), std::string::npos) << Framed(session.Text());
+    EXPECT_EQ(text.find("cannot start"), std::string::npos) << Framed(session.Text());
     if (text.find("rollbook: out of memory") != std::string::npos) {
       ++out_of_memory;
       EXPECT_TRUE(exit->exited);
       EXPECT_EQ(exit->code, 1);
     } else if (text.find("error while loading shared libraries") == std::string::npos) {
       EXPECT_TRUE(exit->exited);
-      EXPECT_EQ(exit->code, 0) << Framed(text);
+      EXPECT_EQ(exit->code, 0) << Framed(session.Text());
     }
   }
   EXPECT_GT(out_of_memory, 0) << "no limit was small enough";
