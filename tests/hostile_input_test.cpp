@@ -241,6 +241,18 @@ TEST_F(HostileInputTest, ContinuedAfterAStopFromOutsideTheProgramTakesItsModesBa
   ExpectTerminalRestored(session);
 }
 
+// Whether `needle` shows on the screen `text`, also where the end of a row cut it: a line
+// longer than the terminal (the loader's message names the program's whole path) breaks at
+// any blank, so blanks and row breaks are left out on both sides.
+bool ShowsAnywhere(std::string text, std::string needle) {
+  const auto squeeze = [](std::string& s) {
+    std::erase_if(s, [](char c) { return c == ' ' || c == '\n'; });
+  };
+  squeeze(text);
+  squeeze(needle);
+  return text.find(needle) != std::string::npos;
+}
+
 // Under a limit of address space too small for the program, it says that memory ran out, in
 // one line, ends with status 1 and leaves the terminal as it was; with enough, it runs.
 TEST_F(HostileInputTest, TooLittleMemorySaysSoAndRestoresTheTerminal) {
@@ -261,20 +273,17 @@ TEST_F(HostileInputTest, TooLittleMemorySaysSoAndRestoresTheTerminal) {
     const auto exit = PressKeysUntilExit(session);
     ASSERT_TRUE(exit.has_value()) << Framed(session.Text());
     ExpectTerminalRestored(session);
-    // Lines longer than the terminal (the loader's message names the program's whole path)
-    // are looked for without the row breaks.
-    std::string text = session.Text();
-    std::erase(text, '\n');
-    EXPECT_EQ(text.find("bad_alloc"), std::string::npos) << Framed(session.Text());
-    EXPECT_EQ(text.find("cannot drive"), std::string::npos) << Framed(session.Text());
-    EXPECT_EQ(text.find("cannot start"), std::string::npos) << Framed(session.Text());
-    if (text.find("rollbook: out of memory") != std::string::npos) {
+    const std::string text = session.Text();
+    EXPECT_FALSE(ShowsAnywhere(text, "bad_alloc")) << Framed(text);
+    EXPECT_FALSE(ShowsAnywhere(text, "cannot drive")) << Framed(text);
+    EXPECT_FALSE(ShowsAnywhere(text, "cannot start")) << Framed(text);
+    if (ShowsAnywhere(text, "rollbook: out of memory")) {
       ++out_of_memory;
       EXPECT_TRUE(exit->exited);
       EXPECT_EQ(exit->code, 1);
-    } else if (text.find("error while loading shared libraries") == std::string::npos) {
+    } else if (!ShowsAnywhere(text, "error while loading shared libraries")) {
       EXPECT_TRUE(exit->exited);
-      EXPECT_EQ(exit->code, 0) << Framed(session.Text());
+      EXPECT_EQ(exit->code, 0) << Framed(text);
     }
   }
   EXPECT_GT(out_of_memory, 0) << "no limit was small enough";
