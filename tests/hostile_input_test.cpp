@@ -241,18 +241,6 @@ TEST_F(HostileInputTest, ContinuedAfterAStopFromOutsideTheProgramTakesItsModesBa
   ExpectTerminalRestored(session);
 }
 
-// Whether `needle` shows on the screen `text`, also where the end of a row cut it: a line
-// longer than the terminal (the loader's message names the program's whole path) breaks at
-// any blank, so blanks and row breaks are left out on both sides.
-bool ShowsAnywhere(std::string text, std::string needle) {
-  const auto squeeze = [](std::string& s) {
-    std::erase_if(s, [](char c) { return c == ' ' || c == '\n'; });
-  };
-  squeeze(text);
-  squeeze(needle);
-  return text.find(needle) != std::string::npos;
-}
-
 // Under a limit of address space too small for the program, it says that memory ran out, in
 // one line, ends with status 1 and leaves the terminal as it was; with enough, it runs.
 TEST_F(HostileInputTest, TooLittleMemorySaysSoAndRestoresTheTerminal) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "test_support/end_to_end/reliability_support.h"
+#include "test_support/end_to_end/session_steps.h"
 #include "test_support/printer_files.h"
 #include "test_support/pseudo_terminal.h"
 #include "test_support/temp_folder.h"
@@ -496,13 +497,12 @@ TEST(PrintingTest, APrinterFileLinkIsFollowedOnlyWhenItIsTheUsersOrRoots) {
     ExpectStopScreen(session, "Device unavailable");
     ExpectExit(PressKeysUntilExit(session), 1);
     EXPECT_FALSE(fs::exists(chosen)) << "the link was followed";
-    // Once the terminal is restored, standard error says why (the line is wider than the
-    // terminal, so it is looked for without the row breaks).
-    std::string text = session.Text();
-    std::erase(text, '\n');
-    EXPECT_NE(text.find("rollbook: printer ./PRINTER.TXT: a link of another user (uid 65534), "
-                        "not followed"),
-              std::string::npos)
+    // Once the terminal is restored, standard error says why (in a line wider than the
+    // terminal).
+    EXPECT_TRUE(
+        ShowsAnywhere(session.Text(),
+                      "rollbook: printer ./PRINTER.TXT: a link of another user (uid 65534), "
+                      "not followed"))
         << Framed(session.Text());
   }
 }

@@ -17,6 +17,15 @@ void ToMainMenu(VtermSession& session) {
   session.Settle();
 }
 
+bool ShowsAnywhere(std::string text, std::string needle) {
+  const auto squeeze = [](std::string& s) {
+    std::erase_if(s, [](char c) { return c == ' ' || c == '\n'; });
+  };
+  squeeze(text);
+  squeeze(needle);
+  return text.find(needle) != std::string::npos;
+}
+
 void PressEscape(VtermSession& session) {
   session.SendKeys("\x1b");
   // Settling waits for a quiet period far longer than the Esc delay.

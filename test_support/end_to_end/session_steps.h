@@ -27,6 +27,11 @@ std::optional<ProgramExit> PressKeysUntilExit(VtermSession& session);
 // The program ended by itself with this status.
 void ExpectExit(const std::optional<ProgramExit>& end, int code);
 
+// Whether `needle` shows on the screen `text`, also where the end of a row cut it: a line
+// longer than the terminal breaks at any blank, so blanks and row breaks are left out on both
+// sides.
+bool ShowsAnywhere(std::string text, std::string needle);
+
 // Terminal modes as they were before the program started, and the normal screen.
 void ExpectTerminalRestored(const VtermSession& session);
 
