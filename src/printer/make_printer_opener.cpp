@@ -14,6 +14,7 @@
 #include "printer/pipe_printer.h"
 #include "printer/printer_path.h"
 #include "printer/spooler_printer.h"
+#include "printer/whole_file_printer.h"
 
 namespace rollbook {
 
@@ -136,6 +137,20 @@ class SpoolerOpener : public PrinterOpener {
   PrinterOptions options_;
 };
 
+class WholeFileOpener : public PrinterOpener {
+ public:
+  WholeFileOpener(std::string path, PrinterOptions options)
+      : path_(std::move(path)), options_(std::move(options)) {}
+
+  std::unique_ptr<PrinterConnection> Open() override {
+    return WholeFilePrinter::Open(path_, options_);
+  }
+
+ private:
+  std::string path_;
+  PrinterOptions options_;
+};
+
 // Opens with `opener` and puts a signal watch around what it opened; its failures are named
 // after `destination`.
 class WatchingOpener : public PrinterOpener {
@@ -177,6 +192,23 @@ std::string DestinationDescription(const std::string& setting) {
            ", as raw printer bytes";
   }
   return DestinationName(setting);
+}
+
+bool IsSpoolerSetting(std::string_view setting) { return setting.starts_with(kSpoolerPrefix); }
+
+std::unique_ptr<PrinterOpener> MakePdfFileOpener(const std::string& path, PrinterOptions options) {
+  const TerminationCheck termination = options.termination;
+  return std::make_unique<WatchingOpener>(
+      std::make_unique<WholeFileOpener>(path, std::move(options)), termination, path);
+}
+
+std::unique_ptr<PrinterOpener> MakePdfSpoolerOpener(const std::string& setting,
+                                                    PrinterOptions options) {
+  const TerminationCheck termination = options.termination;
+  return std::make_unique<WatchingOpener>(
+      std::make_unique<SpoolerOpener>(setting.substr(kSpoolerPrefix.size()), SpoolerFormat::kPdf,
+                                      std::move(options)),
+      termination, DestinationName(setting));
 }
 
 std::unique_ptr<PrinterOpener> MakePrinterOpener(const std::string& setting,

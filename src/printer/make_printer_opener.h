@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/printer_channel.h"
 #include "printer/printer_options.h"
@@ -26,5 +27,17 @@ std::string DestinationDescription(const std::string& setting);
 
 std::unique_ptr<PrinterOpener> MakePrinterOpener(const std::string& setting,
                                                  PrinterOptions options = {});
+
+// True when `setting` names the print spooler as plain text ("lp:QUEUE" or "lp:"), the form
+// that takes a PDF as well.
+bool IsSpoolerSetting(std::string_view setting);
+
+// Where a PDF goes, one run of printing being one document: the file at `path`, written whole
+// or not at all (see WholeFilePrinter); or, for a spooler setting ("lp:QUEUE", "lp:"), the
+// spooler, as one PDF job per run.
+std::unique_ptr<PrinterOpener> MakePdfFileOpener(const std::string& path,
+                                                 PrinterOptions options = {});
+std::unique_ptr<PrinterOpener> MakePdfSpoolerOpener(const std::string& setting,
+                                                    PrinterOptions options = {});
 
 }  // namespace rollbook

@@ -129,6 +129,32 @@ TEST_F(SpoolerTest, EachRunIsOneTitledJobForTheQueue) {
   }
 }
 
+// A PDF goes to the spooler as it is, one job for the run, or none when the run does not end.
+TEST_F(SpoolerTest, APdfIsOneJobOfItsExactBytes) {
+  const std::string pdf("%PDF-1.5\r\n\0\xe2\xe3\r\n%%EOF\r", 22);
+  {
+    auto device = MakePdfSpoolerOpener("lp:Labels", options_)->Open();
+    device->BeginRun("Labels 5160");
+    device->Write(pdf.substr(0, 10));
+    device->Write(pdf.substr(10));
+    EXPECT_FALSE(Spawned(1));
+    device->EndRun();
+  }
+  EXPECT_EQ(Arguments(1),
+            "-d\nLabels\n-t\nRollbook: Labels 5160\n-o\ndocument-format=application/pdf\n");
+  EXPECT_EQ(test_support::Escaped(Job(1)), test_support::Escaped(pdf));
+  {
+    auto device = MakePdfSpoolerOpener("lp:", options_)->Open();
+    device->BeginRun("Labels 5160");
+    device->Write(pdf);
+  }
+  EXPECT_FALSE(Spawned(2));
+  EXPECT_TRUE(IsSpoolerSetting("lp:"));
+  EXPECT_TRUE(IsSpoolerSetting("lp:q"));
+  EXPECT_FALSE(IsSpoolerSetting("lp-raw:q"));
+  EXPECT_FALSE(IsSpoolerSetting("/dev/usb/lp0"));
+}
+
 TEST_F(SpoolerTest, ARunNeverNamedIsTitledRollbook) {
   auto device = Open("lp:q");
   device->Write("x\r\n");
