@@ -70,20 +70,34 @@ int RunOnTerminal(rollbook::TerminalSession& terminal, rollbook::PrinterOpener& 
   return CheckOutput(status);
 }
 
-std::unique_ptr<rollbook::PrinterOpener> MakePrinter(const std::string& setting) {
+rollbook::PrinterOptions ProgramPrinterOptions() {
   rollbook::PrinterOptions printer_options;
   // A termination signal ends the program also while the printer holds it up.
   printer_options.termination = &rollbook::SignalWatch::PendingTermination;
   if (const char* path = std::getenv("PATH")) printer_options.program_path = path;
   printer_options.user_file = rollbook::UserFileReader::kFileName;
-  return rollbook::MakePrinterOpener(setting, printer_options);
+  return printer_options;
+}
+
+std::unique_ptr<rollbook::PrinterOpener> MakePrinter(const std::string& setting) {
+  return rollbook::MakePrinterOpener(setting, ProgramPrinterOptions());
+}
+
+// Where a command's output goes: a sheet's PDF to its file or the spooler, anything else to
+// the printer destination.
+std::unique_ptr<rollbook::PrinterOpener> MakeCommandOutput(const rollbook::Command& command,
+                                                           const char* printer_setting) {
+  if (const auto& run = command.sheet_run) {
+    if (run->pdf_file) return rollbook::MakePdfFileOpener(*run->pdf_file, ProgramPrinterOptions());
+    return rollbook::MakePdfSpoolerOpener(run->spooler.value_or(""), ProgramPrinterOptions());
+  }
+  return MakePrinter(command.printer.value_or(printer_setting ? printer_setting : ""));
 }
 
 // A command starts no terminal session: nothing is shown, no key is read and the terminal's
 // modes stay as they are. Standard output carries the CSV alone.
 int RunCommandLine(const rollbook::Command& command, const char* printer_setting) {
-  const auto printer =
-      MakePrinter(command.printer.value_or(printer_setting ? printer_setting : ""));
+  const auto printer = MakeCommandOutput(command, printer_setting);
   const rollbook::SystemClock clock;
   try {
     const rollbook::CommandEnd end = rollbook::RunCommand(

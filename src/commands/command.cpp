@@ -15,9 +15,22 @@ namespace {
 constexpr std::string_view kReport = "report";
 constexpr std::string_view kLabels = "labels";
 constexpr std::string_view kTemplates = "templates";
+constexpr std::string_view kSheets = "sheets";
 
 // The options a command takes, each at most once.
-enum class Option { kMinimum, kFrom, kTo, kText, kSpacing, kPrinter, kCsv };
+enum class Option {
+  kMinimum,
+  kFrom,
+  kTo,
+  kText,
+  kSpacing,
+  kPrinter,
+  kCsv,
+  kSheet,
+  kPdf,
+  kStartAt,
+  kOutline
+};
 
 struct OptionName {
   Option option;
@@ -26,11 +39,22 @@ struct OptionName {
 };
 
 constexpr OptionName kOptions[] = {
-    {Option::kMinimum, "--minimum", true}, {Option::kFrom, "--from", true},
-    {Option::kTo, "--to", true},           {Option::kText, "--text", true},
-    {Option::kSpacing, "--spacing", true}, {Option::kPrinter, "--printer", true},
+    {Option::kMinimum, "--minimum", true},
+    {Option::kFrom, "--from", true},
+    {Option::kTo, "--to", true},
+    {Option::kText, "--text", true},
+    {Option::kSpacing, "--spacing", true},
+    {Option::kPrinter, "--printer", true},
     {Option::kCsv, "--csv", false},
+    {Option::kSheet, "--sheet", true},
+    {Option::kPdf, "--pdf", true},
+    {Option::kStartAt, "--start-at", true},
+    {Option::kOutline, "--outline", false},
 };
+
+// The options that make a run one on a label sheet.
+constexpr Option kSheetOptions[] = {Option::kSheet, Option::kPdf, Option::kStartAt,
+                                    Option::kOutline};
 
 using Options = std::map<Option, std::string>;
 
@@ -218,27 +242,71 @@ std::variant<Command, CommandError> ParseReport(std::span<const std::string_view
   return command;
 }
 
+std::optional<std::string> Value(const Options& options, Option option) {
+  if (!options.contains(option)) return std::nullopt;
+  return options.at(option);
+}
+
+bool AsksForASheet(const Options& options) {
+  return std::ranges::any_of(kSheetOptions,
+                             [&](Option option) { return options.contains(option); });
+}
+
+// A run on a label sheet: its options, none of the printer lines' ones among them.
+std::optional<CommandError> ReadSheetOptions(const Options& options, Command& command) {
+  for (const Option lines_only : {Option::kSpacing, Option::kCsv}) {
+    if (options.contains(lines_only)) {
+      return CommandError{Quoted(NameOf(lines_only)) + " is not for a sheet's PDF"};
+    }
+  }
+  const SheetArguments arguments{Value(options, Option::kSheet), Value(options, Option::kPdf),
+                                 Value(options, Option::kPrinter), Value(options, Option::kStartAt),
+                                 options.contains(Option::kOutline)};
+  auto run = ReadSheetRun(arguments, command.kind == Command::Kind::kLabels);
+  if (auto* refusal = std::get_if<std::string>(&run)) return CommandError{*refusal};
+  command.sheet_run = std::get<SheetRun>(run);
+  return std::nullopt;
+}
+
 std::variant<Command, CommandError> ParseLabels(std::span<const std::string_view> arguments) {
-  static constexpr Option kAllowed[] = {Option::kFrom, Option::kTo, Option::kSpacing,
-                                        Option::kPrinter, Option::kCsv};
+  static constexpr Option kAllowed[] = {Option::kFrom,    Option::kTo,      Option::kSpacing,
+                                        Option::kPrinter, Option::kCsv,     Option::kSheet,
+                                        Option::kPdf,     Option::kStartAt, Option::kOutline};
   auto options = ReadOptions(arguments, kAllowed, kLabels);
   if (auto* error = std::get_if<CommandError>(&options)) return *error;
   Command command;
   command.kind = Command::Kind::kLabels;
   if (auto error = ReadRange(std::get<Options>(options), kLabels, command.range)) return *error;
+  if (AsksForASheet(std::get<Options>(options))) {
+    if (auto error = ReadSheetOptions(std::get<Options>(options), command)) return *error;
+    return command;
+  }
   if (auto error = ReadSpacing(std::get<Options>(options), command)) return *error;
   ReadOutput(std::get<Options>(options), command);
   return command;
 }
 
 std::variant<Command, CommandError> ParseTemplates(std::span<const std::string_view> arguments) {
-  static constexpr Option kAllowed[] = {Option::kSpacing, Option::kPrinter};
+  static constexpr Option kAllowed[] = {Option::kSpacing, Option::kPrinter, Option::kSheet,
+                                        Option::kPdf};
   auto options = ReadOptions(arguments, kAllowed, kTemplates);
   if (auto* error = std::get_if<CommandError>(&options)) return *error;
   Command command;
   command.kind = Command::Kind::kTemplates;
+  if (AsksForASheet(std::get<Options>(options))) {
+    if (auto error = ReadSheetOptions(std::get<Options>(options), command)) return *error;
+    return command;
+  }
   if (auto error = ReadSpacing(std::get<Options>(options), command)) return *error;
   ReadOutput(std::get<Options>(options), command);
+  return command;
+}
+
+std::variant<Command, CommandError> ParseSheets(std::span<const std::string_view> arguments) {
+  auto options = ReadOptions(arguments, {}, kSheets);
+  if (auto* error = std::get_if<CommandError>(&options)) return *error;
+  Command command;
+  command.kind = Command::Kind::kSheetList;
   return command;
 }
 
@@ -247,7 +315,7 @@ std::variant<Command, CommandError> ParseTemplates(std::span<const std::string_v
 bool IsCommand(std::span<const std::string_view> arguments) {
   if (arguments.empty()) return false;
   const std::string_view first = arguments.front();
-  return first == kReport || first == kLabels || first == kTemplates;
+  return first == kReport || first == kLabels || first == kTemplates || first == kSheets;
 }
 
 std::variant<Command, CommandError> ParseCommand(std::span<const std::string_view> arguments) {
@@ -255,6 +323,7 @@ std::variant<Command, CommandError> ParseCommand(std::span<const std::string_vie
   const auto rest = arguments.subspan(1);
   if (first == kReport) return ParseReport(rest);
   if (first == kLabels) return ParseLabels(rest);
+  if (first == kSheets) return ParseSheets(rest);
   return ParseTemplates(rest);
 }
 

@@ -5,10 +5,12 @@
 
 #include "base/failure.h"
 #include "commands/csv.h"
+#include "commands/sheet_run.h"
 #include "console/console.h"
 #include "console/display.h"
 #include "console/key_source.h"
 #include "labels/label_templates.h"
+#include "sheets/sheet_table.h"
 
 namespace rollbook {
 
@@ -75,8 +77,21 @@ void WriteCsv(const Command& command, UserFileReader& reader,
                   [&](const UserRecord& record) { write(CsvRecord(ReportRow(report, record))); });
 }
 
+void PrintSheet(const Command& command, UserFileReader& reader, PrinterOpener& printer) {
+  const SheetRun& run = *command.sheet_run;
+  if (command.kind == Command::Kind::kLabels) {
+    PrintLabelSheets(reader, command.range, run.sheet, run.layout, printer);
+  } else {
+    PrintSheetTemplate(run.sheet, printer);
+  }
+}
+
 void Print(const Command& command, UserFileReader& reader, PrinterOpener& printer,
            const Clock& clock) {
+  if (command.sheet_run) {
+    PrintSheet(command, reader, printer);
+    return;
+  }
   NoScreen screen;
   NoKeys keys;
   Console console(screen, keys, clock, printer, /*interactive=*/false);
@@ -90,6 +105,8 @@ void Print(const Command& command, UserFileReader& reader, PrinterOpener& printe
     case Command::Kind::kTemplates:
       PrintLabelTemplates(console, command.spacing);
       break;
+    case Command::Kind::kSheetList:
+      break;
   }
 }
 
@@ -98,6 +115,10 @@ void Print(const Command& command, UserFileReader& reader, PrinterOpener& printe
 CommandEnd RunCommand(const Command& command, const std::filesystem::path& user_file,
                       PrinterOpener& printer, const Clock& clock,
                       const std::function<void(std::string_view)>& write) {
+  if (command.kind == Command::Kind::kSheetList) {
+    write(SheetList());
+    return {};
+  }
   try {
     UserFileReader reader(user_file, UserFileReader::Missing::kFail);
     // A user file that cannot be read fails the command before anything is printed, the

@@ -19,9 +19,10 @@ struct CommandEnd {
 
 // Runs `command` on the user file at `user_file`, which must exist: prints through `printer`
 // exactly what the menus print for the same answers, or hands the CSV to `write` piece by
-// piece. Nothing is shown, no key is read and nothing waits. A failure of the printer or the
-// user file ends it with status 1 and one line naming what failed and why; what was printed
-// before stays printed.
+// piece; a sheet's PDF is one run of printing through `printer`, and the list of the sheets
+// goes to `write` without the user file. Nothing is shown, no key is read and nothing waits. A
+// failure of the printer or the user file ends it with status 1 and one line naming what failed and
+// why; what was printed before stays printed.
 CommandEnd RunCommand(const Command& command, const std::filesystem::path& user_file,
                       PrinterOpener& printer, const Clock& clock,
                       const std::function<void(std::string_view)>& write);
