@@ -207,3 +207,59 @@ TEST(CommandTest, AWrongOrMissingArgumentIsNamed) {
 
 }  // namespace
 }  // namespace rollbook
+
+namespace rollbook {
+namespace {
+
+TEST(CommandTest, SheetOptionsMakeALabelOrTemplateRunAPdf) {
+  const auto labels = Parse({"labels", "--from", "1", "--to", "9", "--sheet", "5160", "--pdf",
+                             "out.pdf", "--start-at=4", "--outline"});
+  ASSERT_TRUE(std::holds_alternative<Command>(labels)) << std::get<CommandError>(labels).message;
+  const Command& run = std::get<Command>(labels);
+  EXPECT_EQ(run.kind, Command::Kind::kLabels);
+  EXPECT_EQ(run.range.minimum, 1);
+  EXPECT_EQ(run.range.maximum, 9);
+  ASSERT_TRUE(run.sheet_run);
+  EXPECT_EQ(run.sheet_run->sheet.name, "5160");
+  EXPECT_EQ(run.sheet_run->pdf_file, "out.pdf");
+  EXPECT_EQ(run.sheet_run->layout.start_at, 4);
+  EXPECT_TRUE(run.sheet_run->layout.outline);
+
+  const auto templates = Parse({"templates", "--sheet", "L7160", "--printer", "lp:office"});
+  ASSERT_TRUE(std::holds_alternative<Command>(templates));
+  EXPECT_EQ(std::get<Command>(templates).kind, Command::Kind::kTemplates);
+  EXPECT_EQ(std::get<Command>(templates).sheet_run->spooler, "lp:office");
+
+  EXPECT_FALSE(std::get<Command>(Parse({"labels", "--from", "1", "--to", "9"})).sheet_run);
+  EXPECT_EQ(std::get<Command>(Parse({"sheets"})).kind, Command::Kind::kSheetList);
+  EXPECT_TRUE(IsCommand(std::vector<std::string_view>{"sheets"}));
+
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::string message;
+  };
+  const Case refused[] = {
+      {{"labels", "--from", "1", "--to", "9", "--sheet", "5160", "--pdf", "o.pdf", "--spacing",
+        "2"},
+       "'--spacing' is not for a sheet's PDF"},
+      {{"labels", "--from", "1", "--to", "9", "--sheet", "5160", "--pdf", "o.pdf", "--csv"},
+       "'--csv' is not for a sheet's PDF"},
+      {{"labels", "--sheet", "5160", "--pdf", "o.pdf"}, "labels needs '--from N --to N'"},
+      {{"labels", "--from", "1", "--to", "9", "--outline"},
+       "'--sheet NAME' is needed with '--pdf FILE'"},
+      {{"labels", "--from", "1", "--to", "9", "--sheet", "Avery", "--pdf", "o.pdf"},
+       "unknown sheet 'Avery' (the sheets: 5160, 5161, 5163, L7160, L7163, or custom:...)"},
+      {{"templates", "--sheet", "5160", "--pdf", "o.pdf", "--start-at", "2"},
+       "templates does not take '--start-at'"},
+      {{"sheets", "5160"}, "sheets does not take '5160'"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.message);
+    const auto parsed = Parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<CommandError>(parsed));
+    EXPECT_EQ(std::get<CommandError>(parsed).message, c.message);
+  }
+}
+
+}  // namespace
+}  // namespace rollbook
