@@ -88,20 +88,20 @@ TEST_F(SheetLabelsTest, PagesForOneSheetOneMoreAndAStartFurtherOn) {
 }
 
 TEST_F(SheetLabelsTest, AccentedNamesInTheOneEmbeddedFont) {
-  WriteFileText(folder_ / "USERS.DAT",
-                UserFileBytes({RecordBuilder()
-                                   .FirstName("Zo\x89")
-                                   .LastName("M\x81ller")
-                                   .StreetAddress("Stra\xE1" "e 7")
-                                   .City("K\x94ln")
-                                   .ZipCode("50667")
-                                   .SecurityLevel(5)}));
+  WriteFileText(folder_ / "USERS.DAT", UserFileBytes({RecordBuilder()
+                                                          .FirstName("Zo\x89")
+                                                          .LastName("M\x81ller")
+                                                          .StreetAddress("Stra\xE1"
+                                                                         "e 7")
+                                                          .City("K\x94ln")
+                                                          .ZipCode("50667")
+                                                          .SecurityLevel(5)}));
   const PlainRun run =
       Run({"labels", "--from", "5", "--to", "5", "--sheet", "L7160", "--pdf", "out/../l.pdf"});
   ASSERT_EQ(run.status, 1) << "out/ does not exist";
   EXPECT_EQ(run.err, "rollbook: out/../l.pdf: No such file or directory\n");
-  ASSERT_EQ(Run({"labels", "--from", "5", "--to", "5", "--sheet", "L7160", "--pdf", "l.pdf"}).status,
-            0);
+  ASSERT_EQ(
+      Run({"labels", "--from", "5", "--to", "5", "--sheet", "L7160", "--pdf", "l.pdf"}).status, 0);
   const auto text = ProgramOutput({"/usr/bin/pdftotext", "-layout", folder_ / "l.pdf", "-"});
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("Zoë Müller"), std::string::npos) << *text;
@@ -118,14 +118,7 @@ TEST_F(SheetLabelsTest, ThePrinterOptionHandsTheSpoolerOnePdfJob) {
   WriteFileText(folder_ / "USERS.DAT", Members(3));
   fs::create_directory(folder_ / "bin");
   const std::string lp = folder_ / "bin/lp";
-  WriteFileText(lp,
-                "#!/bin/sh\n"
-                "dir=$(dirname \"$0\")\n"
-                "n=1\n"
-                "while [ -e \"$dir/args.$n\" ]; do n=$((n + 1)); done\n"
-                "printf '%s\\n' \"$@\" > \"$dir/args.$n\"\n"
-                "cat > \"$dir/job.$n\"\n"
-                "echo \"request id is labels-$n (1 file(s))\"\n");
+  WriteFileText(lp, RecordingLpScript(0, ""));
   ::chmod(lp.c_str(), 0755);
   const Environment environment{{"PATH", (folder_ / "bin") + ":/usr/bin:/bin"}};
   for (const std::vector<std::string>& arguments :
@@ -149,8 +142,11 @@ TEST_F(SheetLabelsTest, ThePrinterOptionHandsTheSpoolerOnePdfJob) {
   ASSERT_EQ(alignment.size(), 1u);
   EXPECT_EQ(alignment[0].words.size(), 10u);
 
-  WriteFileText(lp, "#!/bin/sh\ncat >/dev/null\necho 'lp: The printer or class does not exist.' >&2\nexit 1\n");
-  const PlainRun refused = Run({"templates", "--sheet", "5160", "--printer", "lp:gone"}, environment);
+  WriteFileText(
+      lp,
+      "#!/bin/sh\ncat >/dev/null\necho 'lp: The printer or class does not exist.' >&2\nexit 1\n");
+  const PlainRun refused =
+      Run({"templates", "--sheet", "5160", "--printer", "lp:gone"}, environment);
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "rollbook: printer lp:gone: lp: The printer or class does not exist.\n");
 }

@@ -196,6 +196,19 @@ TEST(CommandTest, AWrongOrMissingArgumentIsNamed) {
       {{"templates", "--csv"}, "templates does not take '--csv'"},
       {{"templates", "--spacing"}, "'--spacing' needs a value"},
       {{"templates", "--printer"}, "'--printer' needs a value"},
+      {{"labels", "--from", "1", "--to", "9", "--sheet", "5160", "--pdf", "o.pdf", "--spacing",
+        "2"},
+       "'--spacing' is not for a sheet's PDF"},
+      {{"labels", "--from", "1", "--to", "9", "--sheet", "5160", "--pdf", "o.pdf", "--csv"},
+       "'--csv' is not for a sheet's PDF"},
+      {{"labels", "--sheet", "5160", "--pdf", "o.pdf"}, "labels needs '--from N --to N'"},
+      {{"labels", "--from", "1", "--to", "9", "--outline"},
+       "'--sheet NAME' is needed with '--pdf FILE'"},
+      {{"labels", "--from", "1", "--to", "9", "--sheet", "Avery", "--pdf", "o.pdf"},
+       "unknown sheet 'Avery' (the sheets: 5160, 5161, 5163, L7160, L7163, or custom:...)"},
+      {{"templates", "--sheet", "5160", "--pdf", "o.pdf", "--start-at", "2"},
+       "templates does not take '--start-at'"},
+      {{"sheets", "5160"}, "sheets does not take '5160'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -204,12 +217,6 @@ TEST(CommandTest, AWrongOrMissingArgumentIsNamed) {
     EXPECT_EQ(std::get<CommandError>(parsed).message, c.message);
   }
 }
-
-}  // namespace
-}  // namespace rollbook
-
-namespace rollbook {
-namespace {
 
 TEST(CommandTest, SheetOptionsMakeALabelOrTemplateRunAPdf) {
   const auto labels = Parse({"labels", "--from", "1", "--to", "9", "--sheet", "5160", "--pdf",
@@ -233,32 +240,6 @@ TEST(CommandTest, SheetOptionsMakeALabelOrTemplateRunAPdf) {
   EXPECT_FALSE(std::get<Command>(Parse({"labels", "--from", "1", "--to", "9"})).sheet_run);
   EXPECT_EQ(std::get<Command>(Parse({"sheets"})).kind, Command::Kind::kSheetList);
   EXPECT_TRUE(IsCommand(std::vector<std::string_view>{"sheets"}));
-
-  struct Case {
-    std::vector<std::string_view> arguments;
-    std::string message;
-  };
-  const Case refused[] = {
-      {{"labels", "--from", "1", "--to", "9", "--sheet", "5160", "--pdf", "o.pdf", "--spacing",
-        "2"},
-       "'--spacing' is not for a sheet's PDF"},
-      {{"labels", "--from", "1", "--to", "9", "--sheet", "5160", "--pdf", "o.pdf", "--csv"},
-       "'--csv' is not for a sheet's PDF"},
-      {{"labels", "--sheet", "5160", "--pdf", "o.pdf"}, "labels needs '--from N --to N'"},
-      {{"labels", "--from", "1", "--to", "9", "--outline"},
-       "'--sheet NAME' is needed with '--pdf FILE'"},
-      {{"labels", "--from", "1", "--to", "9", "--sheet", "Avery", "--pdf", "o.pdf"},
-       "unknown sheet 'Avery' (the sheets: 5160, 5161, 5163, L7160, L7163, or custom:...)"},
-      {{"templates", "--sheet", "5160", "--pdf", "o.pdf", "--start-at", "2"},
-       "templates does not take '--start-at'"},
-      {{"sheets", "5160"}, "sheets does not take '5160'"},
-  };
-  for (const Case& c : refused) {
-    SCOPED_TRACE(c.message);
-    const auto parsed = Parse(c.arguments);
-    ASSERT_TRUE(std::holds_alternative<CommandError>(parsed));
-    EXPECT_EQ(std::get<CommandError>(parsed).message, c.message);
-  }
 }
 
 }  // namespace

@@ -19,8 +19,13 @@ TEST(SheetOptionsTest, ASheetRunAndWhereItsPdfGoes) {
       {{"5160", "out.pdf", {}, {}, false}, true, "5160", 1, false, "out.pdf", {}},
       {{"L7163", {}, "lp:office", "14", true}, true, "L7163", 14, true, {}, "lp:office"},
       {{"5163", {}, "lp:", "1", false}, true, "5163", 1, false, {}, "lp:"},
-      {{"custom:page=a4,grid=1x2,label=1x1in", "c.pdf", {}, "2", false}, true, "custom", 2, false,
-       "c.pdf", {}},
+      {{"custom:page=a4,grid=1x2,label=1x1in", "c.pdf", {}, "2", false},
+       true,
+       "custom",
+       2,
+       false,
+       "c.pdf",
+       {}},
       {{"L7160", "t.pdf", {}, {}, false}, false, "L7160", 1, false, "t.pdf", {}},
   };
   for (const Case& c : cases) {

@@ -77,9 +77,8 @@ std::string Joined(const std::array<std::string, 3>& lines) {
 // file that holds others before, between and after them.
 TEST_F(SheetRunTest, TheLabelRunsMembersInItsOrderOneACell) {
   const std::vector<RecordBuilder> records{
-      Member("Zed", "Outside", 9),  Member("Ann", "Lee", 10), Member("Bob", "Ray", 20),
-      Member("Cy", "Out", 21),      Member("Zo\x89", "M\x81ller", 15),
-      Member("Dee", "Fox", -10)};
+      Member("Zed", "Outside", 9), Member("Ann", "Lee", 10),          Member("Bob", "Ray", 20),
+      Member("Cy", "Out", 21),     Member("Zo\x89", "M\x81ller", 15), Member("Dee", "Fox", -10)};
   const TempUserFile user_file(UserFileBytes(records));
   UserFileReader reader(user_file.path());
   MemoryPrinterOpener printer;
@@ -93,10 +92,9 @@ TEST_F(SheetRunTest, TheLabelRunsMembersInItsOrderOneACell) {
 
   const auto pages = test_support::PdfWords(Pdf(printer));
   ASSERT_EQ(pages.size(), 1u);
-  const std::map<int, std::string> expected{
-      {1, Joined(MailingLabelText(records[1].record()))},
-      {2, Joined(MailingLabelText(records[2].record()))},
-      {3, Joined(MailingLabelText(records[4].record()))}};
+  const std::map<int, std::string> expected{{1, Joined(MailingLabelText(records[1].record()))},
+                                            {2, Joined(MailingLabelText(records[2].record()))},
+                                            {3, Joined(MailingLabelText(records[4].record()))}};
   EXPECT_EQ(CellTexts(pages[0], sheet), expected);
   EXPECT_EQ(expected.at(3), "Zoë Müller Müller Road 4 Millbrook Fall Oregon 97999");
 }

@@ -43,9 +43,7 @@ void MakeExecutable(const std::string& path, const std::string& script) {
   ::chmod(path.c_str(), 0755);
 }
 
-// A stand-in `lp`, in the folder the spooler searches, that records each job: its arguments,
-// one a line, in args.N and its input in job.N, N counting the jobs from 1. It talks on its
-// stdout and stderr as the real one does, and ends with the given status.
+// A stand-in `lp` (test_support::RecordingLpScript) in the folder the spooler searches.
 class SpoolerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,19 +54,7 @@ class SpoolerTest : public ::testing::Test {
   }
 
   void InstallLp(int exit_status, const std::string& complaint = "lp: talking on stderr") {
-    MakeExecutable(dir_ / "lp",
-                   "#!/bin/sh\n"
-                   "dir=$(dirname \"$0\")\n"
-                   "n=1\n"
-                   "while [ -e \"$dir/args.$n\" ]; do n=$((n + 1)); done\n"
-                   "printf '%s\\n' \"$@\" > \"$dir/args.$n\"\n"
-                   "cat > \"$dir/job.$n\"\n"
-                   "echo \"request id is Q-$n (0 file(s))\"\n"
-                   "printf '" +
-                       complaint +
-                       "\\n' >&2\n"
-                       "exit " +
-                       std::to_string(exit_status) + "\n");
+    MakeExecutable(dir_ / "lp", test_support::RecordingLpScript(exit_status, complaint));
   }
 
   void ForgetJobs() const {

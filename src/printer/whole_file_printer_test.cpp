@@ -14,6 +14,7 @@
 namespace rollbook {
 namespace {
 
+using test_support::FailureLineOf;
 using test_support::FileText;
 using test_support::TempFolder;
 using test_support::WriteFileText;
@@ -31,17 +32,6 @@ mode_t Mode(const std::string& path) {
   struct stat info {};
   ::stat(path.c_str(), &info);
   return info.st_mode & 07777;
-}
-
-// The line for standard error of the failure that `action` throws.
-template <typename Action>
-std::string ErrorLine(Action&& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.StandardErrorText();
-  }
-  return "";
 }
 
 TEST(WholeFilePrinterTest, TheFileTakesItsNameOnlyWhenTheRunEnds) {
@@ -118,7 +108,7 @@ TEST(WholeFilePrinterTest, RefusesNamingTheFileAndTheReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(ErrorLine([&] { MakePdfFileOpener(c.path, options)->Open(); }),
+    EXPECT_EQ(FailureLineOf([&] { MakePdfFileOpener(c.path, options)->Open(); }),
               "rollbook: " + c.path + ": " + c.line + "\n");
   }
   EXPECT_EQ(FileText(user_file), "members");
@@ -131,7 +121,7 @@ TEST(WholeFilePrinterTest, AFolderThatTakesNoFileIsRefused) {
   std::filesystem::create_directory(dir / "closed");
   ::chmod((dir / "closed").c_str(), 0500);
   const std::string target = dir / "closed/labels.pdf";
-  EXPECT_EQ(ErrorLine([&] { MakePdfFileOpener(target)->Open(); }),
+  EXPECT_EQ(FailureLineOf([&] { MakePdfFileOpener(target)->Open(); }),
             "rollbook: " + target + ": Permission denied\n");
 }
 
