@@ -184,21 +184,29 @@ TEST_F(SheetLabelsTest, RefusalsLeaveNothingBehind) {
   EXPECT_EQ(FileText(folder_ / "USERS.DAT"), Members(2));
 }
 
-// A fontconfig that knows no fonts: the run fails before anything is written.
+// A fontconfig that knows no fonts, or only fonts of other families (fontconfig would offer one
+// of them in DejaVu Sans' place): the run fails before anything is written.
 TEST_F(SheetLabelsTest, WithoutTheFontNothingIsWritten) {
   WriteFileText(folder_ / "USERS.DAT", Members(2));
   const TempFolder elsewhere;
-  WriteFileText(elsewhere / "fonts.conf",
-                "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                "<fontconfig></fontconfig>\n");
-  const PlainRun run =
-      Run({"labels", "--from", "1", "--to", "1", "--sheet", "5160", "--pdf", "l.pdf"},
-          {{"FONTCONFIG_FILE", elsewhere / "fonts.conf"}});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "rollbook: font DejaVu Sans: not installed (the Debian package fonts-dejavu-core has "
-            "it)\n");
-  EXPECT_EQ(Names(), std::vector<std::string>{"USERS.DAT"});
+  const std::string other_fonts = "/usr/share/fonts/opentype/urw-base35";
+  for (const std::string& folders : {std::string(), "<dir>" + other_fonts + "</dir><cachedir>" +
+                                                        (elsewhere / "cache") + "</cachedir>"}) {
+    if (!folders.empty() && !fs::is_directory(other_fonts)) continue;
+    SCOPED_TRACE(folders);
+    WriteFileText(elsewhere / "fonts.conf",
+                  "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                  "<fontconfig>" +
+                      folders + "</fontconfig>\n");
+    const PlainRun run =
+        Run({"labels", "--from", "1", "--to", "1", "--sheet", "5160", "--pdf", "l.pdf"},
+            {{"FONTCONFIG_FILE", elsewhere / "fonts.conf"}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "rollbook: font DejaVu Sans: not installed (the Debian package fonts-dejavu-core "
+              "has it)\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"USERS.DAT"});
+  }
 }
 
 TEST_F(SheetLabelsTest, TheSheetsAreListed) {
