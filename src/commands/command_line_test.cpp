@@ -282,10 +282,10 @@ TEST(CommandLineTest, HelpShowsEveryCommandReportAndOption) {
   ASSERT_TRUE(answer.has_value());
   const std::string& text = answer->to_standard_output;
   for (const std::string_view part : {"rollbook [-C DIR] COMMAND [OPTION]...",
-                                      "  report     one report",
-                                      "  labels     mailing labels",
-                                      "  templates  the two alignment templates",
-                                      "NAME [--minimum N | --from N --to N | --text TEXT]",
+                                      "  report NAME [--minimum N | --from N --to N | --text "
+                                      "TEXT] [-p DEST | --csv]\n",
+                                      "  labels --from N --to N [--spacing N] [-p DEST | --csv]\n",
+                                      "  templates [--spacing N] [-p DEST]\n      the two",
                                       "-h, --help",
                                       "-V, --version",
                                       "-C, --directory DIR",

@@ -205,12 +205,12 @@ constexpr Option kLabelsOptions[] = {Option::kFrom, Option::kTo, Option::kSpacin
 constexpr Option kTemplatesOptions[] = {Option::kSpacing, Option::kPrinter};
 
 constexpr CommandSpec kCommands[] = {
-    {"report", "NAME [--minimum N | --from N --to N | --text TEXT] [--printer DEST | --csv]",
+    {"report", "NAME [--minimum N | --from N --to N | --text TEXT] [-p DEST | --csv]",
      "one report: NAME and what it takes are below", kReportOptions, &BuildReport},
-    {"labels", "--from N --to N [--spacing N] [--printer DEST | --csv]",
+    {"labels", "--from N --to N [--spacing N] [-p DEST | --csv]",
      "mailing labels for the security levels --from N --to N", kLabelsOptions, &BuildLabels},
-    {"templates", "[--spacing N] [--printer DEST]", "the two alignment templates",
-     kTemplatesOptions, &BuildTemplates},
+    {"templates", "[--spacing N] [-p DEST]", "the two alignment templates", kTemplatesOptions,
+     &BuildTemplates},
 };
 
 }  // namespace
