@@ -164,14 +164,45 @@ struct Board {
   fs::path path() const { return folder.path(); }
 };
 
-// The printer bytes of a plain run with a printer file.
+// Printer bytes with a report's date line masked: runs a second apart print different dates.
+std::string DateMasked(std::string bytes) {
+  const std::size_t date = bytes.find("Report Date ");
+  if (date != std::string::npos) bytes.replace(date, bytes.find('\r', date) - date, "(date)");
+  return bytes;
+}
+
+// The printer bytes of a plain run with a printer file, the date line masked.
 std::string PrintedBytes(const Board& board, std::vector<std::string> arguments) {
   const fs::path file = board.path() / "reference.prn";
   fs::remove(file);
   arguments.insert(arguments.end(), {"--printer", file.string()});
   const Ended ended = RunProgram({.folder = board.path(), .arguments = arguments});
   EXPECT_EQ(ended.status, 0) << ended.err;
-  return FileText(file);
+  return DateMasked(FileText(file));
+}
+
+// Each spelling prints the bytes of the plain one.
+TEST(CommandLineEndToEndTest, EverySpellingPrintsTheBytesOfThePlainOne) {
+  const Board board;
+  struct Case {
+    std::vector<std::string> plain;
+    std::vector<std::vector<std::string>> spellings;
+  };
+  const Case cases[] = {
+      {{"report", "security", "--from", "15", "--to", "30"},
+       {{"report", "security", "-f", "15", "-t30"},
+        {"--fr=15", "report", "--to", "30", "security"},
+        {"-f15", "-t", "30", "report", "security"}}},
+      {{"labels", "--from", "0", "--to", "99", "--spacing", "0"},
+       {{"-s0", "labels", "-f0", "-t99"}, {"labels", "--sp", "0", "--from=0", "--to=99"}}},
+      {{"report", "city", "--text", "kEn"}, {{"report", "city", "--te=kEn"}}},
+  };
+  for (const Case& c : cases) {
+    const std::string expected = PrintedBytes(board, c.plain);
+    SCOPED_TRACE(c.plain.front());
+    EXPECT_FALSE(expected.empty());
+    for (const auto& spelling : c.spellings) EXPECT_EQ(PrintedBytes(board, spelling), expected);
+  }
 }
 
 TEST(CommandLineEndToEndTest, DashCRunsInTheFolderGivenFromAnywhere) {
@@ -187,7 +218,8 @@ TEST(CommandLineEndToEndTest, DashCRunsInTheFolderGivenFromAnywhere) {
     const Ended ended = RunProgram({.folder = elsewhere.path(), .arguments = arguments});
     EXPECT_EQ(ended.status, 0) << ended.err;
     EXPECT_EQ(ended.out, "");
-    EXPECT_EQ(FileText(board.path() / "PRINTER.TXT"), expected) << "the folder's own PRINTER.TXT";
+    EXPECT_EQ(DateMasked(FileText(board.path() / "PRINTER.TXT")), expected)
+        << "the folder's own PRINTER.TXT";
     fs::remove(board.path() / "PRINTER.TXT");
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
   }
@@ -196,7 +228,7 @@ TEST(CommandLineEndToEndTest, DashCRunsInTheFolderGivenFromAnywhere) {
       {.folder = elsewhere.path(),
        .arguments = {"-C", board.path().string(), "report", "complete", "-p", "out.prn"}});
   EXPECT_EQ(relative.status, 0) << relative.err;
-  EXPECT_EQ(FileText(board.path() / "out.prn"), expected);
+  EXPECT_EQ(DateMasked(FileText(board.path() / "out.prn")), expected);
   const Ended missing = RunProgram(
       {.folder = elsewhere.path(), .arguments = {"-C", "no-such-folder", "report", "complete"}});
   EXPECT_EQ(missing.status, 1);
