@@ -13,9 +13,10 @@ set(uses_sheets sheets base)
 set(uses_sheet_pdf sheet_pdf sheets base)
 set(uses_screen_header screen_header console base)
 set(uses_reports reports screen_header userfile console base)
-set(uses_labels labels screen_header userfile console base)
+set(uses_labels labels reports screen_header userfile console base)
 set(uses_screens screens reports labels screen_header userfile console base)
-set(uses_commands commands reports labels sheet_pdf sheets screen_header userfile console base)
+set(uses_commands commands reports labels sheet_pdf sheets screen_header userfile printer console
+    base)
 
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*)
 set(wrong "")

@@ -1,56 +1,74 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <variant>
 
-#include "commands/sheet_options.h"
 #include "labels/label_run.h"
 #include "labels/label_spacing.h"
 #include "reports/report_run.h"
 #include "reports/report_table.h"
+#include "sheet_pdf/sheet_pdf.h"
+#include "sheets/sheet.h"
 
 namespace rollbook {
 
-// One report, label run or template run asked for on the command line, with the answers the
-// menus would have asked for; or the list of the label sheets.
-struct Command {
-  enum class Kind { kReport, kLabels, kTemplates, kSheetList };
+// One report with the answers its prompts would have been given.
+struct ReportCommand {
+  const ReportDefinition* report = nullptr;
+  ReportCriterion criterion{};
+};
 
-  Kind kind = Kind::kReport;
-  const ReportDefinition* report = nullptr;  // kReport
-  ReportCriterion criterion{};               // kReport
-  LevelRange range{};                        // kLabels
+// Mailing labels for a range of security levels.
+struct LabelsCommand {
+  LevelRange range{};
   LabelSpacing spacing{kDefaultLabelSpacing};
-  // The printer destination, in the forms of ROLLBOOK_PRINTER; nullopt for the setting's own.
+};
+
+// The two alignment templates.
+struct TemplatesCommand {
+  LabelSpacing spacing{kDefaultLabelSpacing};
+};
+
+// Mailing labels for a range of security levels laid out on a sheet of labels, as a PDF.
+struct SheetLabelsCommand {
+  LevelRange range{};
+  Sheet sheet{};
+  SheetLayout layout{};
+};
+
+// The alignment page of a sheet of labels, as a PDF.
+struct SheetTemplateCommand {
+  Sheet sheet{};
+};
+
+// The list of the sheets of labels, on standard output.
+struct SheetListCommand {};
+
+// What a command line asks to be printed. A new command is one more alternative here, one more
+// row of the command table (command_table.cpp) and one more branch of RunCommand.
+using Command = std::variant<ReportCommand, LabelsCommand, TemplatesCommand, SheetLabelsCommand,
+                             SheetTemplateCommand, SheetListCommand>;
+
+// True for the commands whose output is a PDF, which goes to a file or to the spooler as one
+// job.
+inline bool MakesPdf(const Command& command) {
+  return std::holds_alternative<SheetLabelsCommand>(command) ||
+         std::holds_alternative<SheetTemplateCommand>(command);
+}
+
+// Where a command's output goes: the printer (the setting's own, or `printer` in the forms of
+// ROLLBOOK_PRINTER), or CSV to standard output; a PDF to the file `pdf`, or else to the spooler
+// queue of `printer`.
+struct CommandOutput {
   std::optional<std::string> printer;
-  // CSV to standard output instead of printing.
   bool csv = false;
-  // kLabels and kTemplates as a PDF of a label sheet instead of printer lines.
-  std::optional<SheetRun> sheet_run;
+  std::optional<std::string> pdf;
 };
 
-// A command line that asks for a command but is wrong: the line that tells what is wrong.
-struct CommandError {
-  std::string message;
+struct CommandRun {
+  Command command;
+  CommandOutput output;
 };
-
-// True when the arguments ask for a command: their first is "report", "labels", "templates" or
-// "sheets".
-bool IsCommand(std::span<const std::string_view> arguments);
-
-// The command of `arguments` (the first one names it):
-//   report NAME [--minimum N | --from N --to N | --text TEXT] [--printer DEST] [--csv]
-//   labels --from N --to N [--spacing N] [--printer DEST] [--csv]
-//   labels --from N --to N --sheet NAME (--pdf FILE | --printer lp:QUEUE) [--start-at N]
-//          [--outline]
-//   templates [--spacing N] [--printer DEST]
-//   templates --sheet NAME (--pdf FILE | --printer lp:QUEUE)
-//   sheets
-// An option's value follows it or is joined to it by "=". Numbers are whole numbers from
-// -32768 to 32767, and none is an abort answer; TEXT is UTF-8, compared in code page 437.
-std::variant<Command, CommandError> ParseCommand(std::span<const std::string_view> arguments);
 
 }  // namespace rollbook

@@ -2,14 +2,12 @@
 
 #include <charconv>
 
+#include "printer/printer_setting.h"
 #include "sheets/sheet_table.h"
 
 namespace rollbook {
 
 namespace {
-
-// The forms of the printer setting that hand a job to the spooler as a document of its own.
-constexpr std::string_view kSpoolerPrefix = "lp:";
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -25,6 +23,20 @@ std::optional<std::string> ReadStartAt(const std::string& text, SheetRun& run) {
   return std::nullopt;
 }
 
+// The destination of the PDF: a file, or a queue that takes a document.
+std::optional<std::string> CheckDestination(const SheetArguments& arguments) {
+  if (arguments.printer) {
+    if (ReadPrinterSetting(*arguments.printer).kind != PrinterSetting::Kind::kTextQueue) {
+      return "a sheet goes to '--printer lp:QUEUE' (or 'lp:') or to '--pdf FILE', not " +
+             Quoted(EscapedSetting(*arguments.printer));
+    }
+    return std::nullopt;
+  }
+  if (!arguments.pdf) return std::string("a sheet needs '--pdf FILE' or '--printer lp:QUEUE'");
+  if (arguments.pdf->empty()) return std::string("'--pdf' needs a file name");
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<SheetRun, std::string> ReadSheetRun(const SheetArguments& arguments, bool labels) {
@@ -34,21 +46,9 @@ std::variant<SheetRun, std::string> ReadSheetRun(const SheetArguments& arguments
   }
   auto chosen = ChooseSheet(*arguments.sheet);
   if (auto* refusal = std::get_if<SheetRefusal>(&chosen)) return refusal->message;
-  SheetRun run{std::get<Sheet>(chosen), {}, arguments.pdf, std::nullopt};
+  SheetRun run{std::get<Sheet>(chosen), {}};
   run.layout.outline = arguments.outline;
-  if (arguments.pdf && arguments.printer) {
-    return std::string("'--pdf' and '--printer' do not go together: the PDF goes to one");
-  }
-  if (arguments.printer) {
-    if (!arguments.printer->starts_with(kSpoolerPrefix)) {
-      return "a sheet goes to '--printer lp:QUEUE' (or 'lp:') or to '--pdf FILE', not " +
-             Quoted(*arguments.printer);
-    }
-    run.spooler = arguments.printer;
-  } else if (!arguments.pdf) {
-    return std::string("a sheet needs '--pdf FILE' or '--printer lp:QUEUE'");
-  }
-  if (arguments.pdf && arguments.pdf->empty()) return std::string("'--pdf' needs a file name");
+  if (auto refusal = CheckDestination(arguments)) return *refusal;
   if (arguments.start_at) {
     if (auto refusal = ReadStartAt(*arguments.start_at, run)) return *refusal;
   }

@@ -19,18 +19,15 @@ struct SheetArguments {
   bool outline = false;
 };
 
-// A run on a label sheet: the sheet, how its cells are used, and where the PDF goes (a file, or
-// else the spooler setting).
+// A run on a label sheet: the sheet and how its cells are used.
 struct SheetRun {
   Sheet sheet;
   SheetLayout layout;
-  std::optional<std::string> pdf_file;
-  std::optional<std::string> spooler;
 };
 
 // The sheet run of `arguments`, or the line that tells what is wrong with them. --sheet is
-// needed, and one of --pdf and --printer, which takes the spooler forms alone (lp:QUEUE,
-// lp:). --start-at and --outline are for labels only (`labels` false refuses them).
+// needed, and one of --pdf and --printer, which takes the spooler's text queues alone
+// (lp:QUEUE, lp:). --start-at and --outline are for labels only (`labels` false refuses them).
 std::variant<SheetRun, std::string> ReadSheetRun(const SheetArguments& arguments, bool labels);
 
 }  // namespace rollbook

@@ -36,8 +36,6 @@ TEST(SheetOptionsTest, ASheetRunAndWhereItsPdfGoes) {
     EXPECT_EQ(run.sheet.name, c.sheet);
     EXPECT_EQ(run.layout.start_at, c.start_at);
     EXPECT_EQ(run.layout.outline, c.outline);
-    EXPECT_EQ(run.pdf_file, c.pdf_file);
-    EXPECT_EQ(run.spooler, c.spooler);
   }
 }
 
@@ -55,15 +53,18 @@ TEST(SheetOptionsTest, RefusesNamingWhatIsWrong) {
       {{"custom:grid=3x7", "out.pdf", {}, {}, false}, true, "custom sheet: 'page' is missing"},
       {{"5160", {}, {}, {}, false}, true, "a sheet needs '--pdf FILE' or '--printer lp:QUEUE'"},
       {{"5160", "", {}, {}, false}, true, "'--pdf' needs a file name"},
-      {{"5160", "out.pdf", "lp:q", {}, false},
-       true,
-       "'--pdf' and '--printer' do not go together: the PDF goes to one"},
       {{"5160", {}, "/dev/usb/lp0", {}, false},
        true,
        "a sheet goes to '--printer lp:QUEUE' (or 'lp:') or to '--pdf FILE', not '/dev/usb/lp0'"},
       {{"5160", {}, "lp-raw:q", {}, false},
        true,
        "a sheet goes to '--printer lp:QUEUE' (or 'lp:') or to '--pdf FILE', not 'lp-raw:q'"},
+      {{"5160", {}, "-", {}, false},
+       true,
+       "a sheet goes to '--printer lp:QUEUE' (or 'lp:') or to '--pdf FILE', not '-'"},
+      {{"5160", {}, "a\nb", {}, false},
+       true,
+       "a sheet goes to '--printer lp:QUEUE' (or 'lp:') or to '--pdf FILE', not 'a\\nb'"},
       {{"5160", "out.pdf", {}, "0", false},
        true,
        "'--start-at' takes a cell from 1 to 30 of sheet 5160, not '0'"},

@@ -123,10 +123,9 @@ TEST(SheetListTest, NeedsNoUserFile) {
   const TempFolder empty;
   test_support::FakeClock clock;
   MemoryPrinterOpener printer;
-  Command command;
-  command.kind = Command::Kind::kSheetList;
+  const CommandRun list{SheetListCommand{}, {}};
   std::string out;
-  const CommandEnd end = RunCommand(command, empty.path() / "USERS.DAT", printer, clock,
+  const CommandEnd end = RunCommand(list, empty.path() / "USERS.DAT", printer, clock,
                                     [&](std::string_view bytes) { out += bytes; });
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(out, SheetList());

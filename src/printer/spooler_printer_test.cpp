@@ -119,7 +119,7 @@ TEST_F(SpoolerTest, EachRunIsOneTitledJobForTheQueue) {
 TEST_F(SpoolerTest, APdfIsOneJobOfItsExactBytes) {
   const std::string pdf("%PDF-1.5\r\n\0\xe2\xe3\r\n%%EOF\r", 22);
   {
-    auto device = MakePdfSpoolerOpener("lp:Labels", options_)->Open();
+    auto device = MakePdfSpoolerOpener(ReadPrinterSetting("lp:Labels"), options_)->Open();
     device->BeginRun("Labels 5160");
     device->Write(pdf.substr(0, 10));
     device->Write(pdf.substr(10));
@@ -130,15 +130,11 @@ TEST_F(SpoolerTest, APdfIsOneJobOfItsExactBytes) {
             "-d\nLabels\n-t\nRollbook: Labels 5160\n-o\ndocument-format=application/pdf\n");
   EXPECT_EQ(test_support::Escaped(Job(1)), test_support::Escaped(pdf));
   {
-    auto device = MakePdfSpoolerOpener("lp:", options_)->Open();
+    auto device = MakePdfSpoolerOpener(ReadPrinterSetting("lp:"), options_)->Open();
     device->BeginRun("Labels 5160");
     device->Write(pdf);
   }
   EXPECT_FALSE(Spawned(2));
-  EXPECT_TRUE(IsSpoolerSetting("lp:"));
-  EXPECT_TRUE(IsSpoolerSetting("lp:q"));
-  EXPECT_FALSE(IsSpoolerSetting("lp-raw:q"));
-  EXPECT_FALSE(IsSpoolerSetting("/dev/usb/lp0"));
 }
 
 TEST_F(SpoolerTest, ARunNeverNamedIsTitledRollbook) {

@@ -10,6 +10,7 @@
 
 #include "base/failure.h"
 #include "printer/printer_guard.h"
+#include "printer/printer_setting.h"
 #include "printer/write_all.h"
 
 namespace rollbook {
@@ -20,7 +21,7 @@ constexpr mode_t kNewFileMode = 0644;
 constexpr mode_t kPermissionBits = 07777;
 
 [[noreturn]] void Refuse(const std::string& path, Failure failure) {
-  failure.set_subject(path);
+  failure.set_subject(EscapedSetting(path));
   throw failure;
 }
 
