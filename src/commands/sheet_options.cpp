@@ -2,14 +2,13 @@
 
 #include <charconv>
 
+#include "commands/command_options.h"
 #include "printer/printer_setting.h"
 #include "sheets/sheet_table.h"
 
 namespace rollbook {
 
 namespace {
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::optional<std::string> ReadStartAt(const std::string& text, SheetRun& run) {
   const int cells = CellCount(run.sheet);
