@@ -12,8 +12,10 @@ namespace rollbook {
 
 // A document written to a file whole or not at all: the bytes go to a temporary file in the
 // target's folder, which takes the target's name only when the run ends (EndRun). A run that
-// does not end leaves the target as it was and removes the temporary file. A file already at
-// the target's name keeps its permissions; a new one is made readable by all (0644).
+// does not end leaves the target as it was and removes the temporary file. The path is walked
+// name by name as a printer path is (OpenPrinterPath): a link of another user on the way is
+// refused, one's own is followed, and the file at its end is replaced. A file replaced keeps
+// its permissions; a new one is made readable by all (0644).
 class WholeFilePrinter : public PrinterConnection {
  public:
   // Throws Failure, named after `path`, when the folder cannot take a new file, or the target
@@ -29,12 +31,19 @@ class WholeFilePrinter : public PrinterConnection {
   void EndRun() override;
 
  private:
-  WholeFilePrinter(std::string path, std::string temporary, UniqueFd fd)
-      : path_(std::move(path)), temporary_(std::move(temporary)), fd_(std::move(fd)) {}
+  WholeFilePrinter(std::string path, UniqueFd folder, std::string name, std::string temporary,
+                   UniqueFd fd)
+      : path_(std::move(path)),
+        folder_(std::move(folder)),
+        name_(std::move(name)),
+        temporary_(std::move(temporary)),
+        fd_(std::move(fd)) {}
 
   [[noreturn]] void Fail(std::string message, int error) const;
 
   std::string path_;
+  UniqueFd folder_;
+  std::string name_;
   std::string temporary_;
   UniqueFd fd_;
 };

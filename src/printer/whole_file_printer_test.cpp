@@ -75,16 +75,36 @@ TEST(WholeFilePrinterTest, ARunThatDoesNotEndLeavesTheTargetAsItWas) {
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"labels.pdf"});
 }
 
-TEST(WholeFilePrinterTest, ALinkAtTheNameIsReplacedNotFollowed) {
+// As a printer path: one's own link is followed and the file it leads to replaced; another
+// user's link, in the last name or a folder's, is refused and nothing is written.
+TEST(WholeFilePrinterTest, LinksAreJudgedAsOnAPrinterPath) {
   TempFolder dir;
-  WriteFileText(dir / "elsewhere", "kept");
-  std::filesystem::create_symlink(dir / "elsewhere", dir / "labels.pdf");
+  std::filesystem::create_directory(dir / "elsewhere");
+  WriteFileText(dir / "elsewhere/file", "kept");
+  std::filesystem::create_symlink(dir / "elsewhere/file", dir / "labels.pdf");
   auto file = MakePdfFileOpener(dir / "labels.pdf")->Open();
   file->Write("new");
   file->EndRun();
-  EXPECT_FALSE(std::filesystem::is_symlink(dir / "labels.pdf"));
-  EXPECT_EQ(FileText(dir / "labels.pdf"), "new");
-  EXPECT_EQ(FileText(dir / "elsewhere"), "kept");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "labels.pdf"));
+  EXPECT_EQ(FileText(dir / "elsewhere/file"), "new");
+  EXPECT_EQ(Names(dir / "elsewhere"), std::vector<std::string>{"file"});
+
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  constexpr uid_t kNobody = 65534;
+  std::filesystem::create_symlink(dir / "elsewhere/file", dir / "planted.pdf");
+  std::filesystem::create_symlink(dir / "elsewhere", dir / "spool");
+  for (const char* link : {"planted.pdf", "spool"}) {
+    ASSERT_EQ(::lchown((dir / link).c_str(), kNobody, kNobody), 0);
+  }
+  for (const auto& [path, line] :
+       {std::pair{dir / "planted.pdf", "a link of another user (uid 65534), not followed"},
+        std::pair{dir / "spool/new.pdf",
+                  "the link spool of another user (uid 65534), not followed"}}) {
+    EXPECT_EQ(FailureLineOf([&] { MakePdfFileOpener(path)->Open(); }),
+              "rollbook: " + path + ": " + line + "\n");
+  }
+  EXPECT_EQ(FileText(dir / "elsewhere/file"), "new");
+  EXPECT_EQ(Names(dir / "elsewhere"), std::vector<std::string>{"file"});
 }
 
 TEST(WholeFilePrinterTest, RefusesNamingTheFileAndTheReason) {
