@@ -29,7 +29,8 @@ double ProcessCpuSeconds() {
   setenv("LC_ALL", "C.UTF-8", 1);
   double per_key = -1;
   {
-    const auto terminal = StartTerminalSession();
+    EventLoop loop;
+    const auto terminal = StartTerminalSession(loop);
     test_support::FakeClock clock;
     test_support::MemoryPrinterOpener printer;
     KeyStream stream(keys);

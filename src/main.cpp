@@ -15,18 +15,18 @@
 #include "commands/run_command.h"
 #include "console/clock.h"
 #include "console/console.h"
+#include "event_loop/event_loop.h"
 #include "printer/make_printer_opener.h"
 #include "screens/program.h"
-#include "terminal/signals.h"
 #include "terminal/start_terminal_session.h"
 #include "userfile/user_file_reader.h"
 
 namespace {
 
 // Standard output that could not be written (a full disk, a reader gone) fails the run.
-int CheckOutput(int status) {
+int CheckOutput(const rollbook::EventLoop& loop, int status) {
   // After a terminating signal the output may be a pipe nobody reads: nothing more goes there.
-  if (rollbook::SignalWatch::PendingTermination()) return status;
+  if (loop.Termination()) return status;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
   std::fprintf(stderr, "rollbook: the screen output could not be written\n");
   return status == 0 ? 1 : status;
@@ -48,7 +48,8 @@ bool OpenStandardDescriptors() {
   return true;
 }
 
-int RunOnTerminal(rollbook::TerminalSession& terminal, rollbook::PrinterOpener& printer) {
+int RunOnTerminal(rollbook::EventLoop& loop, rollbook::TerminalSession& terminal,
+                  rollbook::PrinterOpener& printer) {
   const rollbook::SystemClock clock;
   int status = 0;
   try {
@@ -66,14 +67,14 @@ int RunOnTerminal(rollbook::TerminalSession& terminal, rollbook::PrinterOpener& 
     std::fprintf(stderr, "rollbook: %s\n", error.what());
     status = 1;
   }
-  // While the terminal session still holds SIGPIPE off.
-  return CheckOutput(status);
+  return CheckOutput(loop, status);
 }
 
-std::unique_ptr<rollbook::PrinterOpener> MakePrinter(const std::string& setting) {
+std::unique_ptr<rollbook::PrinterOpener> MakePrinter(rollbook::EventLoop& loop,
+                                                     const std::string& setting) {
   rollbook::PrinterOptions printer_options;
   // A termination signal ends the program also while the printer holds it up.
-  printer_options.termination = &rollbook::SignalWatch::PendingTermination;
+  printer_options.loop = &loop;
   if (const char* path = std::getenv("PATH")) printer_options.program_path = path;
   printer_options.user_file = rollbook::UserFileReader::kFileName;
   return rollbook::MakePrinterOpener(setting, printer_options);
@@ -81,49 +82,63 @@ std::unique_ptr<rollbook::PrinterOpener> MakePrinter(const std::string& setting)
 
 // A command starts no terminal session: nothing is shown, no key is read and the terminal's
 // modes stay as they are. Standard output carries the CSV alone.
-int RunCommandLine(const rollbook::Command& command, const char* printer_setting) {
+int RunCommandLine(rollbook::EventLoop& loop, const rollbook::Command& command,
+                   const char* printer_setting) {
   const auto printer =
-      MakePrinter(command.printer.value_or(printer_setting ? printer_setting : ""));
+      MakePrinter(loop, command.printer.value_or(printer_setting ? printer_setting : ""));
   const rollbook::SystemClock clock;
   try {
     const rollbook::CommandEnd end = rollbook::RunCommand(
         command, rollbook::UserFileReader::kFileName, *printer, clock,
-        [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); });
+        [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }, &loop);
     std::fputs(end.error.c_str(), stderr);
-    return CheckOutput(end.status);
+    return CheckOutput(loop, end.status);
   } catch (const std::bad_alloc&) {
-    return CheckOutput(OutOfMemory());
+    return CheckOutput(loop, OutOfMemory());
   }
 }
 
-int Run(const char* printer_setting) {
-  const auto printer = MakePrinter(printer_setting ? printer_setting : "");
+int Run(rollbook::EventLoop& loop, const char* printer_setting) {
+  const auto printer = MakePrinter(loop, printer_setting ? printer_setting : "");
   std::unique_ptr<rollbook::TerminalSession> terminal;
   try {
-    terminal = rollbook::StartTerminalSession();
+    terminal = rollbook::StartTerminalSession(loop);
   } catch (const std::bad_alloc&) {
     return OutOfMemory();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "rollbook: cannot start: %s\n", error.what());
     return 1;
   }
-  return RunOnTerminal(*terminal, *printer);
+  return RunOnTerminal(loop, *terminal, *printer);
+}
+
+int RunWith(rollbook::EventLoop& loop, const std::vector<std::string_view>& arguments) {
+  const char* printer_setting = std::getenv("ROLLBOOK_PRINTER");
+  const rollbook::CommandLine command_line = rollbook::ReadCommandLine(arguments, printer_setting);
+  if (const auto* answer = std::get_if<rollbook::CommandLineAnswer>(&command_line)) {
+    std::fputs(answer->to_standard_output.c_str(), stdout);
+    std::fputs(answer->to_standard_error.c_str(), stderr);
+    return CheckOutput(loop, answer->exit_status);
+  }
+  if (const auto* command = std::get_if<rollbook::Command>(&command_line)) {
+    return RunCommandLine(loop, *command, printer_setting);
+  }
+  return Run(loop, printer_setting);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!OpenStandardDescriptors()) return 1;
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  const char* printer_setting = std::getenv("ROLLBOOK_PRINTER");
-  const rollbook::CommandLine command_line = rollbook::ReadCommandLine(arguments, printer_setting);
-  if (const auto* answer = std::get_if<rollbook::CommandLineAnswer>(&command_line)) {
-    std::fputs(answer->to_standard_output.c_str(), stdout);
-    std::fputs(answer->to_standard_error.c_str(), stderr);
-    return CheckOutput(answer->exit_status);
+  // The signal policy before anything else, for the menus and the commands alike.
+  std::unique_ptr<rollbook::EventLoop> loop;
+  try {
+    loop = std::make_unique<rollbook::EventLoop>();
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "rollbook: cannot start: %s\n", error.what());
+    return 1;
   }
-  if (const auto* command = std::get_if<rollbook::Command>(&command_line)) {
-    return RunCommandLine(*command, printer_setting);
-  }
-  return Run(printer_setting);
+  return RunWith(*loop, std::vector<std::string_view>(argv + 1, argv + argc));
 }

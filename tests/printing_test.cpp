@@ -20,10 +20,12 @@
 #include <thread>
 #include <vector>
 
+#include "printer/gathering_printer.h"
 #include "test_support/end_to_end/reliability_support.h"
 #include "test_support/end_to_end/session_steps.h"
 #include "test_support/printer_files.h"
 #include "test_support/pseudo_terminal.h"
+#include "test_support/signal_sender.h"
 #include "test_support/temp_folder.h"
 
 namespace rollbook {
@@ -178,8 +180,22 @@ void Stop(pid_t process) {
   EXPECT_TRUE(SpinUntil([process] { return IsStopped(process); })) << "not stopped";
 }
 
+// Whether the process has a child (`lp`, once the run has ended), as /proc says.
+bool HasChildren(pid_t process) {
+  const fs::path tasks = "/proc/" + std::to_string(process) + "/task";
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator(tasks, error)) {
+    std::ifstream children(task.path() / "children");
+    std::string child;
+    if (children >> child) return true;
+  }
+  return false;
+}
+
 // Stops the program in the middle of a run, while it gathers the job. False when the run
 // ended before the test could stop it: the run is short, and the test may be slow to look.
+// Stopped, the program shows where it is: it holds the gathered file both while it gathers
+// and while `lp` runs, so only a program with no child yet is in the middle of its run.
 bool StopInTheMiddleOfTheRun(VtermSession& session, const StandInSpooler& spooler) {
   StartCompleteList(session);
   if (::testing::Test::HasFatalFailure()) return false;
@@ -187,7 +203,8 @@ bool StopInTheMiddleOfTheRun(VtermSession& session, const StandInSpooler& spoole
       [&] { return HoldsFileIn(session.pid(), spooler.job_folder()) || !spooler.Files().empty(); });
   EXPECT_TRUE(gathering) << "no job was gathered";
   Stop(session.pid());
-  return HoldsFileIn(session.pid(), spooler.job_folder()) && spooler.Files().empty();
+  return HoldsFileIn(session.pid(), spooler.job_folder()) && !HasChildren(session.pid()) &&
+         spooler.Files().empty();
 }
 
 // Ends the stopped program's run; `exit` is what the program then ends with.
@@ -367,10 +384,11 @@ bool CheckRunCutShortBySigterm(const std::string& setting) {
   const fs::path printer = session.directory() / setting;
   StartCompleteList(session);
   if (::testing::Test::HasFatalFailure()) return true;
-  const std::string last_line = NumberedMemberLine(kLongRun) + "\r\n";
   if (pipe) {
     // The pipe fills and the program waits for its reader: the signal comes then.
     EXPECT_TRUE(pipe->ReadAtLeast(8000));
+    EXPECT_TRUE(SpinUntil([&] { return test_support::SleepsInPpoll(session.pid()); }))
+        << "the program never waited for the pipe's reader";
     ::kill(session.pid(), SIGTERM);
     EXPECT_TRUE(pipe->ReadToEnd());
   } else {
@@ -379,7 +397,10 @@ bool CheckRunCutShortBySigterm(const std::string& setting) {
       return fs::file_size(printer, no_file) > 0 && !no_file;
     })) << "nothing printed";
     Stop(session.pid());
-    if (FileText(printer).ends_with(last_line)) return false;
+    // Cut short only if what is left is more than the lines the program may hold gathered:
+    // those still go out after the signal.
+    const std::size_t whole_run = AfterHeader(FileText(printer)) + MemberLines(kLongRun).size();
+    if (FileText(printer).size() + kMostGathered >= whole_run) return false;
     ::kill(session.pid(), SIGTERM);
     ::kill(session.pid(), SIGCONT);
   }

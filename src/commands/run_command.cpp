@@ -22,7 +22,14 @@ class NoScreen : public Display {
 
 class NoKeys : public KeySource {
  public:
+  explicit NoKeys(EventLoop* loop) : loop_(loop) {}
   KeyEvent Wait(std::chrono::milliseconds /*timeout*/) override { return InputClosed{}; }
+  std::optional<int> PendingTermination() override {
+    return loop_ != nullptr ? loop_->Termination() : std::nullopt;
+  }
+
+ private:
+  EventLoop* loop_;
 };
 
 // The column names of a report: its legend after "Reporting ", split at ", ".
@@ -60,7 +67,12 @@ std::vector<std::string> LabelRow(const UserRecord& record) {
 }
 
 void WriteCsv(const Command& command, UserFileReader& reader,
-              const std::function<void(std::string_view)>& write) {
+              const std::function<void(std::string_view)>& write, EventLoop* loop) {
+  reader.set_block_check([loop] {
+    if (const auto signal = loop != nullptr ? loop->Termination() : std::nullopt) {
+      throw ProgramEnd(EndReason::kSignal, *signal);
+    }
+  });
   if (command.kind == Command::Kind::kLabels) {
     static const std::vector<std::string> kLabelColumns{"First Name", "Last Name", "Street Address",
                                                         "City",       "State",     "Zip Code"};
@@ -76,9 +88,9 @@ void WriteCsv(const Command& command, UserFileReader& reader,
 }
 
 void Print(const Command& command, UserFileReader& reader, PrinterOpener& printer,
-           const Clock& clock) {
+           const Clock& clock, EventLoop* loop) {
   NoScreen screen;
-  NoKeys keys;
+  NoKeys keys(loop);
   Console console(screen, keys, clock, printer, /*interactive=*/false);
   switch (command.kind) {
     case Command::Kind::kReport:
@@ -97,7 +109,7 @@ void Print(const Command& command, UserFileReader& reader, PrinterOpener& printe
 
 CommandEnd RunCommand(const Command& command, const std::filesystem::path& user_file,
                       PrinterOpener& printer, const Clock& clock,
-                      const std::function<void(std::string_view)>& write) {
+                      const std::function<void(std::string_view)>& write, EventLoop* loop) {
   try {
     UserFileReader reader(user_file, UserFileReader::Missing::kFail);
     // A user file that cannot be read fails the command before anything is printed, the
@@ -105,9 +117,9 @@ CommandEnd RunCommand(const Command& command, const std::filesystem::path& user_
     reader.Open();
     reader.Close();
     if (command.csv) {
-      WriteCsv(command, reader, write);
+      WriteCsv(command, reader, write, loop);
     } else {
-      Print(command, reader, printer, clock);
+      Print(command, reader, printer, clock, loop);
     }
   } catch (const Failure& failure) {
     return {1, failure.StandardErrorText()};

@@ -8,6 +8,7 @@
 #include "commands/command.h"
 #include "console/clock.h"
 #include "console/printer_channel.h"
+#include "event_loop/event_loop.h"
 
 namespace rollbook {
 
@@ -21,9 +22,11 @@ struct CommandEnd {
 // exactly what the menus print for the same answers, or hands the CSV to `write` piece by
 // piece. Nothing is shown, no key is read and nothing waits. A failure of the printer or the
 // user file ends it with status 1 and one line naming what failed and why; what was printed
-// before stays printed.
+// before stays printed. With a `loop`, a signal that ends the program ends the pass within a
+// block of records, whether or not it prints, with the signal's exit status.
 CommandEnd RunCommand(const Command& command, const std::filesystem::path& user_file,
                       PrinterOpener& printer, const Clock& clock,
-                      const std::function<void(std::string_view)>& write);
+                      const std::function<void(std::string_view)>& write,
+                      EventLoop* loop = nullptr);
 
 }  // namespace rollbook

@@ -44,14 +44,12 @@ auto Naming(const std::string& destination, Step&& step) {
 // are still sent, as far as the printer takes them without waiting.
 class SignalWatchedPrinter : public PrinterConnection {
  public:
-  SignalWatchedPrinter(std::unique_ptr<PrinterConnection> printer, TerminationCheck termination,
+  SignalWatchedPrinter(std::unique_ptr<PrinterConnection> printer, EventLoop* loop,
                        std::string destination)
-      : printer_(std::move(printer)),
-        termination_(termination),
-        destination_(std::move(destination)) {}
+      : printer_(std::move(printer)), loop_(loop), destination_(std::move(destination)) {}
 
   void Write(std::string_view bytes) override {
-    if (const auto signal = termination_ != nullptr ? termination_() : std::nullopt) {
+    if (const auto signal = loop_ != nullptr ? loop_->Termination() : std::nullopt) {
       SendGatheredLines();
       throw ProgramEnd(EndReason::kSignal, *signal);
     }
@@ -78,7 +76,7 @@ class SignalWatchedPrinter : public PrinterConnection {
   }
 
   std::unique_ptr<PrinterConnection> printer_;
-  TerminationCheck termination_;
+  EventLoop* loop_;
   std::string destination_;
 };
 
@@ -140,20 +138,17 @@ class SpoolerOpener : public PrinterOpener {
 // after `destination`.
 class WatchingOpener : public PrinterOpener {
  public:
-  WatchingOpener(std::unique_ptr<PrinterOpener> opener, TerminationCheck termination,
-                 std::string destination)
-      : opener_(std::move(opener)),
-        termination_(termination),
-        destination_(std::move(destination)) {}
+  WatchingOpener(std::unique_ptr<PrinterOpener> opener, EventLoop* loop, std::string destination)
+      : opener_(std::move(opener)), loop_(loop), destination_(std::move(destination)) {}
 
   std::unique_ptr<PrinterConnection> Open() override {
     auto printer = Naming(destination_, [&] { return opener_->Open(); });
-    return std::make_unique<SignalWatchedPrinter>(std::move(printer), termination_, destination_);
+    return std::make_unique<SignalWatchedPrinter>(std::move(printer), loop_, destination_);
   }
 
  private:
   std::unique_ptr<PrinterOpener> opener_;
-  TerminationCheck termination_;
+  EventLoop* loop_;
   std::string destination_;
 };
 
@@ -182,7 +177,7 @@ std::string DestinationDescription(const std::string& setting) {
 std::unique_ptr<PrinterOpener> MakePrinterOpener(const std::string& setting,
                                                  PrinterOptions options) {
   const auto watched = [&](std::unique_ptr<PrinterOpener> opener) {
-    return std::make_unique<WatchingOpener>(std::move(opener), options.termination,
+    return std::make_unique<WatchingOpener>(std::move(opener), options.loop,
                                             DestinationName(setting));
   };
   if (setting.starts_with(kSpoolerPrefix)) {

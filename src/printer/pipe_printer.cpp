@@ -33,7 +33,7 @@ std::unique_ptr<PipePrinter> PipePrinter::Open(const std::string& path, PrinterO
 
 void PipePrinter::Write(std::string_view bytes) {
   const WriteResult result =
-      WriteAll(fd_.get(), bytes, options_.no_progress_timeout, options_.termination);
+      WriteAll(fd_.get(), bytes, options_.no_progress_timeout, options_.loop);
   if (result.status == WriteResult::Status::kTerminated) {
     throw ProgramEnd(EndReason::kSignal, result.signal);
   }

@@ -408,7 +408,9 @@ KeyDecoder::Decoded KeyDecoder::DecodeCharacter(std::string_view bytes) {
   std::mbstate_t state{};
   const std::size_t length = std::mbrtowc(&wide, bytes.data(), bytes.size(), &state);
   if (length == static_cast<std::size_t>(-2)) return {Match::kIncomplete, bytes.size(), {}};
-  if (length == static_cast<std::size_t>(-1) || length == 0) return {Match::kDropped, 1, {}};
+  // A byte the locale's character set has no character for is typed, but is none of ours.
+  if (length == static_cast<std::size_t>(-1)) return {Match::kKey, 1, Named(KeyCode::kForeign)};
+  if (length == 0) return {Match::kDropped, 1, {}};
   const auto byte = UnicodeToCp437(static_cast<char32_t>(wide));
   return {Match::kKey, length, byte ? Key::Character(*byte) : Named(KeyCode::kForeign)};
 }

@@ -45,7 +45,8 @@ struct TerminalKey {
 // an extended key with scan code 0, never an Esc followed by text; Esc before a whole sequence
 // is Alt with that key. Carriage return with a line feed right after it is one Enter. Typed
 // characters are read in the locale's multibyte character set (LC_CTYPE) and become code page
-// 437 bytes; one the code page lacks is a kForeign key.
+// 437 bytes; one the code page lacks, and a byte that is no character of the locale's set,
+// is a kForeign key.
 class KeyDecoder {
  public:
   static constexpr std::chrono::milliseconds kEscapeTimeout{35};
