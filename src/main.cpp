@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -24,11 +25,18 @@
 namespace {
 
 // Standard output that could not be written (a full disk, a reader gone) fails the run.
+// The reason is the one the last write gave: the stream keeps what it could not write and
+// tries it again.
 int CheckOutput(const rollbook::EventLoop& loop, int status) {
   // After a terminating signal the output may be a pipe nobody reads: nothing more goes there.
   if (loop.Termination()) return status;
+  errno = 0;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
-  std::fprintf(stderr, "rollbook: the screen output could not be written\n");
+  if (const int write_error = errno; write_error != 0) {
+    std::fprintf(stderr, "rollbook: standard output: %s\n", std::strerror(write_error));
+  } else {
+    std::fprintf(stderr, "rollbook: the screen output could not be written\n");
+  }
   return status == 0 ? 1 : status;
 }
 
