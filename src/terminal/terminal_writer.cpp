@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <string>
 
 namespace rollbook {
@@ -16,6 +17,8 @@ constexpr std::size_t kReadPiece = 16384;
 // Room in the pipe curses writes into: many times what one paint of the screen sends, so that
 // curses never waits for it (it is emptied after every paint).
 constexpr int kCursesPipeRoom = 1 << 20;
+// How long a program that is ending waits for a terminal that takes nothing.
+constexpr std::chrono::milliseconds kEndingGrace{500};
 
 // A description of the terminal of its own, opened again by its name: unlike the one the
 // program shares with its shell, it can be made non-blocking without the shell noticing. Where
@@ -67,12 +70,18 @@ void TerminalWriter::Write(std::string_view bytes) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
       continue;
     }
-    if (written < 0 && errno == EINTR && !loop_.Termination()) continue;
     if (written < 0 && errno != EAGAIN && errno != EINTR) return;
-    // Once the program is ending, the terminal gets what it takes without a wait.
-    if (loop_.Termination()) return;
     pollfd room{terminal_.get(), POLLOUT, 0};
-    loop_.Wait({&room, 1}, Deadline::FromNow(Deadline::kNever));
+    if (!loop_.Termination()) {
+      loop_.Wait({&room, 1}, Deadline::FromNow(Deadline::kNever));
+      continue;
+    }
+    // The program is ending: the terminal has a moment to take the sequences that put it
+    // back, and what it has not taken then is dropped.
+    if (!ending_) ending_ = Deadline::FromNow(kEndingGrace);
+    const auto left = ending_->Left(SteadyNow());
+    if (left <= std::chrono::milliseconds::zero()) return;
+    ::poll(&room, 1, static_cast<int>(left.count()));
   }
 }
 

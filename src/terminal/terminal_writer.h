@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,9 @@ namespace rollbook {
 // by the program itself: curses writes into a pipe, and Send hands that on with the
 // session's own strings through a descriptor of the terminal that never blocks. While the
 // terminal takes nothing, the wait for room is the event loop's, so the keyboard is still read
-// and a signal that ends the program ends the write; from then on only what the terminal takes
-// at once goes out, the rest is dropped.
+// and a signal that ends the program ends the write; from then on the terminal has half a
+// second to take the rest (the sequences that put it back among them), and what it has not
+// taken then is dropped.
 class TerminalWriter {
  public:
   // `terminal`: the terminal's descriptor (standard output).
@@ -36,6 +38,8 @@ class TerminalWriter {
   // The read end of the pipe curses writes into.
   UniqueFd curses_pipe_;
   FILE* curses_output_ = nullptr;
+  // Once the program is ending: when the terminal's last moment to take the output passes.
+  std::optional<Deadline> ending_;
 };
 
 }  // namespace rollbook

@@ -103,6 +103,7 @@ void VtermSession::Start(const std::string& program, const std::string& term,
       const rlimit limit{*launch.address_space_limit, *launch.address_space_limit};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
     }
+    for (const int signal : launch.ignored_signals) ::signal(signal, SIG_IGN);
     setenv("TERM", term.c_str(), 1);
     setenv("LANG", kLocale, 1);
     setenv("LC_ALL", kLocale, 1);

@@ -37,6 +37,8 @@ struct Launch {
   bool from_shell = false;
   // The most address space the program may take (RLIMIT_AS), in bytes.
   std::optional<std::uint64_t> address_space_limit;
+  // Signals the program finds ignored, as a parent left them.
+  std::vector<int> ignored_signals;
 };
 
 // How the program ended.
