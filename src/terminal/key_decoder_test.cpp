@@ -103,8 +103,8 @@ TEST_F(KeyDecoderTest, EveryVariantOfEveryKey) {
       {"\xf0\x9f\x98\x80!", {K(KeyCode::kForeign), Char('!')}},
       {"\xd0\x96", {K(KeyCode::kForeign)}},
       // Invalid UTF-8 (stray continuation bytes, overlong forms, surrogates): each byte that is
-      // no character is a key the code page lacks, refused at a prompt; a cut character is
-      // dropped.
+      // no character is a key the code page lacks, refused at a prompt, and so is a cut
+      // character.
       {"\xbd"
        "a",
        {K(KeyCode::kForeign), Char('a')}},
@@ -114,7 +114,7 @@ TEST_F(KeyDecoderTest, EveryVariantOfEveryKey) {
       {"\xc3"
        "A",
        {K(KeyCode::kForeign), Char('A')}},
-      {"\xe2\x96", {}},
+      {"\xe2\x96", {K(KeyCode::kForeign)}},
       {"\xff\xfe"
        "b",
        {K(KeyCode::kForeign), K(KeyCode::kForeign), Char('b')}},
@@ -151,11 +151,13 @@ TEST_F(KeyDecoderTest, SequencesCutAnywhereAreResumed) {
   }
 }
 
-TEST_F(KeyDecoderTest, CutCharacterIsDroppedWhenNothingFollows) {
+// A lone lead byte (a Latin-1 terminal's é in a UTF-8 locale) is a key once nothing follows:
+// one the code page lacks, refused at a prompt.
+TEST_F(KeyDecoderTest, CutCharacterIsAForeignKeyWhenNothingFollows) {
   KeyDecoder decoder;
   decoder.Feed("\xc2");
   EXPECT_EQ(decoder.Next(kFresh), std::nullopt);
-  EXPECT_EQ(decoder.Next(kLongQuiet), std::nullopt);
+  EXPECT_EQ(decoder.Next(kLongQuiet), K(KeyCode::kForeign));
   EXPECT_FALSE(decoder.waiting());
   decoder.Feed("k");
   EXPECT_EQ(decoder.Next(kFresh), Char('k'));
