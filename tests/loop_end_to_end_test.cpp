@@ -265,5 +265,43 @@ TEST(LoopEndToEndTest, APassThatPrintsNothingEndsOnASignal) {
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
 }
 
+// A spooler that never answers: a signal ends `lp` and the program, and no job is handed over.
+TEST(LoopEndToEndTest, ASignalEndsAnLpThatNeverReturnsAndTheRun) {
+  const TempFolder folder;
+  const TempFolder bin;
+  WriteFileText(folder / "USERS.DAT", NumberedMembers(3));
+  WriteFileText(bin / "lp", "#!/bin/sh\necho $$ > \"$LP_PID\"\nexec sleep 600\n");
+  fs::permissions(bin / "lp", fs::perms::owner_all);
+  const fs::path lp_pid = folder / "lp.pid";
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder.path().c_str()) != 0) _exit(126);
+    setenv("PATH", (bin.path().string() + ":/usr/bin:/bin").c_str(), 1);
+    setenv("LP_PID", lp_pid.c_str(), 1);
+    execl(ROLLBOOK_PROGRAM, ROLLBOOK_PROGRAM, "report", "complete", "--printer",
+          "lp:", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  pid_t lp = 0;
+  const bool started = SpinUntil([&] {
+    std::ifstream file(lp_pid);
+    return static_cast<bool>(file >> lp) && SleepsInPpoll(child);
+  });
+  EXPECT_TRUE(started) << "lp was never started";
+  kill(child, SIGTERM);
+  int status = 0;
+  const bool ended = SpinUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  const bool lp_left = lp > 0 && kill(lp, 0) == 0;
+  if (lp_left) kill(lp, SIGKILL);
+  ASSERT_TRUE(ended) << "the program waited on for lp after SIGTERM";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_FALSE(lp_left) << "lp still running";
+}
+
 }  // namespace
 }  // namespace rollbook
