@@ -25,14 +25,12 @@
 namespace {
 
 // Standard output that could not be written (a full disk, a reader gone) fails the run.
-// The reason is the one the last write gave: the stream keeps what it could not write and
-// tries it again.
-int CheckOutput(const rollbook::EventLoop& loop, int status) {
+// `write_error`: the errno of the first write that failed, where the caller kept it.
+int CheckOutput(const rollbook::EventLoop& loop, int status, int write_error = 0) {
   // After a terminating signal the output may be a pipe nobody reads: nothing more goes there.
   if (loop.Termination()) return status;
-  errno = 0;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
-  if (const int write_error = errno; write_error != 0) {
+  if (write_error != 0) {
     std::fprintf(stderr, "rollbook: standard output: %s\n", std::strerror(write_error));
   } else {
     std::fprintf(stderr, "rollbook: the screen output could not be written\n");
@@ -95,12 +93,18 @@ int RunCommandLine(rollbook::EventLoop& loop, const rollbook::Command& command,
   const auto printer =
       MakePrinter(loop, command.printer.value_or(printer_setting ? printer_setting : ""));
   const rollbook::SystemClock clock;
+  int write_error = 0;
+  const auto write = [&write_error](std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() && write_error == 0) {
+      write_error = errno;
+    }
+  };
   try {
     const rollbook::CommandEnd end = rollbook::RunCommand(
-        command, rollbook::UserFileReader::kFileName, *printer, clock,
-        [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }, &loop);
+        command, rollbook::UserFileReader::kFileName, *printer, clock, write, &loop);
     std::fputs(end.error.c_str(), stderr);
-    return CheckOutput(loop, end.status);
+    if (write_error == 0 && std::fflush(stdout) != 0) write_error = errno;
+    return CheckOutput(loop, end.status, write_error);
   } catch (const std::bad_alloc&) {
     return CheckOutput(loop, OutOfMemory());
   }

@@ -72,10 +72,10 @@ TEST(ProgramEndsTest, OutputThatCannotBeWrittenFailsTheRun) {
   const TempFolder folder;
   const PlainRun run = RunToEnd(folder.path(), {}, {}, "/dev/full");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "rollbook: standard output: No space left on device\n");
+  EXPECT_EQ(run.err, "rollbook: the screen output could not be written\n");
   const PlainRun help = RunToEnd(folder.path(), {"--help"}, {}, "/dev/full");
   EXPECT_EQ(help.status, 1);
-  EXPECT_EQ(help.err, "rollbook: standard output: No space left on device\n");
+  EXPECT_EQ(help.err, "rollbook: the screen output could not be written\n");
 }
 
 // One way to end the program: how to get there from its start, and the status it ends with.
