@@ -104,6 +104,7 @@ void VtermSession::Start(const std::string& program, const std::string& term,
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
     }
     for (const int signal : launch.ignored_signals) ::signal(signal, SIG_IGN);
+    if (launch.nice != 0 && setpriority(PRIO_PROCESS, 0, launch.nice) != 0) _exit(125);
     setenv("TERM", term.c_str(), 1);
     setenv("LANG", kLocale, 1);
     setenv("LC_ALL", kLocale, 1);

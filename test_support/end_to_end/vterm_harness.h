@@ -39,6 +39,9 @@ struct Launch {
   std::optional<std::uint64_t> address_space_limit;
   // Signals the program finds ignored, as a parent left them.
   std::vector<int> ignored_signals;
+  // The program's nice value: a test that must catch it in the middle of a run on a busy
+  // machine runs it at the lowest priority, so that the test is not left waiting behind it.
+  int nice = 0;
 };
 
 // How the program ended.
