@@ -1,23 +1,31 @@
 #include <fcntl.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "command_line.h"
+#include "base/failure.h"
+#include "commands/command_line.h"
 #include "commands/run_command.h"
 #include "console/clock.h"
 #include "console/console.h"
 #include "event_loop/event_loop.h"
 #include "printer/make_printer_opener.h"
+#include "printer/printer_setting.h"
+#include "printer/standard_output_printer.h"
 #include "screens/program.h"
 #include "terminal/start_terminal_session.h"
 #include "userfile/user_file_reader.h"
@@ -25,16 +33,15 @@
 namespace {
 
 // Standard output that could not be written (a full disk, a reader gone) fails the run.
-// `write_error`: the errno of the first write that failed, where the caller kept it.
-int CheckOutput(const rollbook::EventLoop& loop, int status, int write_error = 0) {
+int CheckOutput(const rollbook::EventLoop& loop, int status) {
   // After a terminating signal the output may be a pipe nobody reads: nothing more goes there.
   if (loop.Termination()) return status;
+  errno = 0;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
-  if (write_error != 0) {
-    std::fprintf(stderr, "rollbook: standard output: %s\n", std::strerror(write_error));
-  } else {
-    std::fprintf(stderr, "rollbook: the screen output could not be written\n");
-  }
+  // The reason is known when the last flush failed; an earlier write's is gone.
+  const int error = errno;
+  std::fprintf(stderr, "rollbook: standard output: %s\n",
+               error != 0 ? std::strerror(error) : "the screen output could not be written");
   return status == 0 ? 1 : status;
 }
 
@@ -43,15 +50,23 @@ int OutOfMemory() {
   return 1;
 }
 
+// Which of the standard descriptors the program was started with closed.
+struct ClosedDescriptors {
+  bool ok = true;
+  bool standard_output = false;
+};
+
 // Standard input, output and error are open, on /dev/null where one was closed: no file the
 // program opens (the user file, the printer) can take the place of one of them.
-bool OpenStandardDescriptors() {
+ClosedDescriptors OpenStandardDescriptors() {
+  ClosedDescriptors closed;
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) closed.standard_output = true;
     // The lowest free descriptor: this one, as those below it are open.
-    if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) return false;
+    if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) closed.ok = false;
   }
-  return true;
+  return closed;
 }
 
 int RunOnTerminal(rollbook::EventLoop& loop, rollbook::TerminalSession& terminal,
@@ -77,41 +92,49 @@ int RunOnTerminal(rollbook::EventLoop& loop, rollbook::TerminalSession& terminal
 }
 
 std::unique_ptr<rollbook::PrinterOpener> MakePrinter(rollbook::EventLoop& loop,
-                                                     const std::string& setting) {
+                                                     const rollbook::PrinterSetting& setting,
+                                                     bool standard_output) {
   rollbook::PrinterOptions printer_options;
   // A termination signal ends the program also while the printer holds it up.
   printer_options.loop = &loop;
   if (const char* path = std::getenv("PATH")) printer_options.program_path = path;
   printer_options.user_file = rollbook::UserFileReader::kFileName;
+  printer_options.standard_output = standard_output;
   return rollbook::MakePrinterOpener(setting, printer_options);
 }
 
+bool WritesStandardOutput(const rollbook::CommandRun& run,
+                          const rollbook::PrinterSetting& setting) {
+  return run.output.csv || setting.kind == rollbook::PrinterSetting::Kind::kStandardOutput;
+}
+
 // A command starts no terminal session: nothing is shown, no key is read and the terminal's
-// modes stay as they are. Standard output carries the CSV alone.
-int RunCommandLine(rollbook::EventLoop& loop, const rollbook::Command& command,
-                   const char* printer_setting) {
-  const auto printer =
-      MakePrinter(loop, command.printer.value_or(printer_setting ? printer_setting : ""));
+// modes stay as they are. Standard output carries the CSV, or the printer bytes of
+// "--printer -", alone; one that was closed is refused before anything is written.
+int RunCommandLine(rollbook::EventLoop& loop, const rollbook::CommandRun& run,
+                   const char* printer_setting, const ClosedDescriptors& closed) {
+  const rollbook::PrinterSetting setting = rollbook::ReadPrinterSetting(
+      run.output.printer.value_or(printer_setting ? printer_setting : ""));
+  if (closed.standard_output && WritesStandardOutput(run, setting)) {
+    std::fprintf(stderr, "rollbook: standard output: %s\n", std::strerror(EBADF));
+    return 1;
+  }
+  const auto printer = MakePrinter(loop, setting, /*standard_output=*/true);
   const rollbook::SystemClock clock;
-  int write_error = 0;
-  const auto write = [&write_error](std::string_view bytes) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() && write_error == 0) {
-      write_error = errno;
-    }
-  };
   try {
     const rollbook::CommandEnd end = rollbook::RunCommand(
-        command, rollbook::UserFileReader::kFileName, *printer, clock, write, &loop);
+        run, rollbook::UserFileReader::kFileName, *printer, clock,
+        [&loop](std::string_view bytes) { rollbook::WriteStandardOutput(bytes, &loop); }, &loop);
     std::fputs(end.error.c_str(), stderr);
-    if (write_error == 0 && std::fflush(stdout) != 0) write_error = errno;
-    return CheckOutput(loop, end.status, write_error);
+    return end.status;
   } catch (const std::bad_alloc&) {
-    return CheckOutput(loop, OutOfMemory());
+    return OutOfMemory();
   }
 }
 
 int Run(rollbook::EventLoop& loop, const char* printer_setting) {
-  const auto printer = MakePrinter(loop, printer_setting ? printer_setting : "");
+  const auto printer = MakePrinter(
+      loop, rollbook::ReadPrinterSetting(printer_setting ? printer_setting : ""), false);
   std::unique_ptr<rollbook::TerminalSession> terminal;
   try {
     terminal = rollbook::StartTerminalSession(loop);
@@ -124,16 +147,42 @@ int Run(rollbook::EventLoop& loop, const char* printer_setting) {
   return RunOnTerminal(loop, *terminal, *printer);
 }
 
-int RunWith(rollbook::EventLoop& loop, const std::vector<std::string_view>& arguments) {
+// The help, the version or the line about a wrong argument, and the status to end with.
+int ShowAnswer(const rollbook::CommandLineAnswer& answer) {
+  std::fputs(answer.to_standard_error.c_str(), stderr);
+  try {
+    rollbook::WriteStandardOutput(answer.to_standard_output, nullptr);
+  } catch (const rollbook::Failure& failure) {
+    std::fputs(failure.StandardErrorText().c_str(), stderr);
+    return 1;
+  } catch (const rollbook::ProgramEnd&) {
+    // A reader that has seen enough (| head).
+  }
+  return answer.exit_status;
+}
+
+// Runs as if started in `directory` (-C DIR): the user file, the default printer file and
+// relative printer paths are that folder's.
+bool EnterDirectory(const std::optional<std::string>& directory) {
+  if (!directory || ::chdir(directory->c_str()) == 0) return true;
+  const int error = errno;
+  std::fprintf(stderr, "rollbook: %s: %s\n", rollbook::EscapedSetting(*directory).c_str(),
+               std::strerror(error));
+  return false;
+}
+
+int RunWith(rollbook::EventLoop& loop, const std::vector<std::string_view>& arguments,
+            const ClosedDescriptors& closed) {
+  // The search texts of the command line are read in the locale's character set.
+  std::setlocale(LC_CTYPE, "");
   const char* printer_setting = std::getenv("ROLLBOOK_PRINTER");
   const rollbook::CommandLine command_line = rollbook::ReadCommandLine(arguments, printer_setting);
-  if (const auto* answer = std::get_if<rollbook::CommandLineAnswer>(&command_line)) {
-    std::fputs(answer->to_standard_output.c_str(), stdout);
-    std::fputs(answer->to_standard_error.c_str(), stderr);
-    return CheckOutput(loop, answer->exit_status);
+  if (const auto* answer = std::get_if<rollbook::CommandLineAnswer>(&command_line.action)) {
+    return ShowAnswer(*answer);
   }
-  if (const auto* command = std::get_if<rollbook::Command>(&command_line)) {
-    return RunCommandLine(loop, *command, printer_setting);
+  if (!EnterDirectory(command_line.directory)) return 1;
+  if (const auto* run = std::get_if<rollbook::CommandRun>(&command_line.action)) {
+    return RunCommandLine(loop, *run, printer_setting, closed);
   }
   return Run(loop, printer_setting);
 }
@@ -141,8 +190,10 @@ int RunWith(rollbook::EventLoop& loop, const std::vector<std::string_view>& argu
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!OpenStandardDescriptors()) return 1;
-  // The signal policy before anything else, for the menus and the commands alike.
+  const ClosedDescriptors closed = OpenStandardDescriptors();
+  if (!closed.ok) return 1;
+  // The signal policy before anything else, for the menus and the commands alike: SIGPIPE
+  // and SIGXFSZ ignored, so a reader gone away and a file size limit fail the write.
   std::unique_ptr<rollbook::EventLoop> loop;
   try {
     loop = std::make_unique<rollbook::EventLoop>();
@@ -152,5 +203,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "rollbook: cannot start: %s\n", error.what());
     return 1;
   }
-  return RunWith(*loop, std::vector<std::string_view>(argv + 1, argv + argc));
+  return RunWith(*loop, std::vector<std::string_view>(argv + 1, argv + argc), closed);
 }
