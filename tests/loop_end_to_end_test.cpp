@@ -158,6 +158,19 @@ std::int64_t BytesRead(pid_t process) {
   return 0;
 }
 
+// The text with the time of its report date line (two runs may fall in different seconds)
+// masked, its length kept.
+std::string WithoutTime(std::string text) {
+  constexpr std::string_view kDateLine = "Report Date ";
+  const std::size_t at = text.find(kDateLine);
+  if (at == std::string::npos) return text;
+  const std::size_t end = text.find('\r', at);
+  for (std::size_t masked = at + kDateLine.size(); masked < end && masked < text.size(); ++masked) {
+    text[masked] = '#';
+  }
+  return text;
+}
+
 // A command run in `folder` with standard output into `output` and a file size limit.
 struct CommandRun {
   int status = -1;
@@ -226,7 +239,7 @@ TEST(LoopEndToEndTest, ACommandAtTheFileSizeLimitFailsWithALineAndThePrefixThatF
     const CommandRun limited = RunCommand(folder.path(), c.arguments, folder / "out.csv", kLimit);
     EXPECT_EQ(limited.status, 1);
     EXPECT_EQ(limited.err, c.err);
-    EXPECT_EQ(FileText(folder / c.written), all.substr(0, kLimit));
+    EXPECT_EQ(WithoutTime(FileText(folder / c.written)), WithoutTime(all.substr(0, kLimit)));
   }
 }
 
