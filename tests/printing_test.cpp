@@ -170,12 +170,11 @@ bool IsStopped(pid_t process) {
 }
 
 // Waits, as briefly as it can, until `done` holds; false when it did not within the patience.
-// It never yields: yielding would hand a single core to the program (which runs at the lowest
-// priority where the test must catch it in the middle of a run) until its run is over.
 bool SpinUntil(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + kLongPatience;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
   }
   return true;
 }
