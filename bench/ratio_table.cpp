@@ -99,7 +99,7 @@ std::string LineWriteName(std::string_view pass, int records) {
 }
 
 void PrintSummary(const CollectingReporter& results, std::span<const int> sizes,
-                  std::span<const std::string_view> passes, std::optional<double> curses_echo) {
+                  std::span<const std::string_view> passes, const TerminalFigures& terminals) {
   std::printf("\n== Summary (real time per pass; floors measured in the same run) ==\n");
   PrintReaderRows(results, sizes);
   PrintPassRows(results, sizes, passes);
@@ -107,12 +107,18 @@ void PrintSummary(const CollectingReporter& results, std::span<const int> sizes,
     std::printf("\nkey echo, console and screen model:       %7.2f us of CPU per key\n",
                 echo->cpu_seconds / echo->counters.at("keys") / kMicrosecond);
   }
-  if (curses_echo) {
-    std::printf("key echo, through curses to a terminal:   %7.2f us of CPU per key\n",
-                *curses_echo);
-  } else {
-    std::printf("key echo through curses: no pseudo-terminal to measure on\n");
-  }
+  const auto row = [](const char* what, const std::optional<double>& program,
+                      const std::optional<double>& bare, const char* unit) {
+    if (program && bare) {
+      std::printf("%-40s %7.2f %s (bare ncurses %.2f)\n", what, *program, unit, *bare);
+    } else {
+      std::printf("%-40s no pseudo-terminal to measure on\n", what);
+    }
+  };
+  row("key echo, through curses to a terminal:", terminals.program_us_per_key,
+      terminals.bare_us_per_key, "us of CPU per key");
+  row("idle at a key wait for one second:", terminals.program_idle_wakeups,
+      terminals.bare_idle_wakeups, "wake-ups");
 }
 
 }  // namespace rollbook::bench

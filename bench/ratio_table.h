@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "curses_echo.h"
+
 namespace rollbook::bench {
 
 // The figures of one finished benchmark, per iteration.
@@ -38,8 +40,8 @@ std::string LineWriteName(std::string_view pass, int records);
 inline constexpr const char* kKeyEchoName = "KeyEcho";
 
 // Prints the table of each pass against its floors, and the reader against the block read.
-// `curses_echo`: the CPU time of one key through the real terminal, in microseconds.
+// `terminals`: the program's full-screen terminal beside a bare ncurses program.
 void PrintSummary(const CollectingReporter& results, std::span<const int> sizes,
-                  std::span<const std::string_view> passes, std::optional<double> curses_echo);
+                  std::span<const std::string_view> passes, const TerminalFigures& terminals);
 
 }  // namespace rollbook::bench

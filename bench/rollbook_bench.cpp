@@ -226,9 +226,9 @@ int Run(int argc, char** argv) {
   CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const std::optional<double> curses_echo = CursesEchoMicroseconds(kCursesKeys);
+  const TerminalFigures terminals = MeasureTerminals(kCursesKeys);
   const std::vector<std::string_view> pass_views(pass_names.begin(), pass_names.end());
-  PrintSummary(reporter, sizes, pass_views, curses_echo);
+  PrintSummary(reporter, sizes, pass_views, terminals);
   return 0;
 }
 

@@ -22,20 +22,20 @@
 #include "commands/run_command.h"
 #include "console/clock.h"
 #include "console/console.h"
+#include "event_loop/event_loop.h"
 #include "printer/make_printer_opener.h"
 #include "printer/printer_setting.h"
 #include "printer/standard_output_printer.h"
 #include "screens/program.h"
-#include "terminal/signals.h"
 #include "terminal/start_terminal_session.h"
 #include "userfile/user_file_reader.h"
 
 namespace {
 
 // Standard output that could not be written (a full disk, a reader gone) fails the run.
-int CheckOutput(int status) {
+int CheckOutput(const rollbook::EventLoop& loop, int status) {
   // After a terminating signal the output may be a pipe nobody reads: nothing more goes there.
-  if (rollbook::SignalWatch::PendingTermination()) return status;
+  if (loop.Termination()) return status;
   errno = 0;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
   // The reason is known when the last flush failed; an earlier write's is gone.
@@ -69,14 +69,8 @@ ClosedDescriptors OpenStandardDescriptors() {
   return closed;
 }
 
-// A command's writes to a reader that has gone away fail with EPIPE, which ends the command
-// quietly, instead of killing the program; a file at its size limit fails its write too.
-void IgnoreBrokenPipeForCommands() {
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-}
-
-int RunOnTerminal(rollbook::TerminalSession& terminal, rollbook::PrinterOpener& printer) {
+int RunOnTerminal(rollbook::EventLoop& loop, rollbook::TerminalSession& terminal,
+                  rollbook::PrinterOpener& printer) {
   const rollbook::SystemClock clock;
   int status = 0;
   try {
@@ -94,36 +88,37 @@ int RunOnTerminal(rollbook::TerminalSession& terminal, rollbook::PrinterOpener& 
     std::fprintf(stderr, "rollbook: %s\n", error.what());
     status = 1;
   }
-  // While the terminal session still holds SIGPIPE off.
-  return CheckOutput(status);
+  return CheckOutput(loop, status);
 }
 
-rollbook::PrinterOptions ProgramPrinterOptions(bool standard_output) {
+rollbook::PrinterOptions ProgramPrinterOptions(rollbook::EventLoop& loop, bool standard_output) {
   rollbook::PrinterOptions printer_options;
   // A termination signal ends the program also while the printer holds it up.
-  printer_options.termination = &rollbook::SignalWatch::PendingTermination;
+  printer_options.loop = &loop;
   if (const char* path = std::getenv("PATH")) printer_options.program_path = path;
   printer_options.user_file = rollbook::UserFileReader::kFileName;
   printer_options.standard_output = standard_output;
   return printer_options;
 }
 
-std::unique_ptr<rollbook::PrinterOpener> MakePrinter(const rollbook::PrinterSetting& setting,
+std::unique_ptr<rollbook::PrinterOpener> MakePrinter(rollbook::EventLoop& loop,
+                                                     const rollbook::PrinterSetting& setting,
                                                      bool standard_output) {
-  return rollbook::MakePrinterOpener(setting, ProgramPrinterOptions(standard_output));
+  return rollbook::MakePrinterOpener(setting, ProgramPrinterOptions(loop, standard_output));
 }
 
 // Where a command's output goes: a sheet's PDF to its file or as one job to the spooler queue
 // of --printer, anything else to the printer destination.
 std::unique_ptr<rollbook::PrinterOpener> MakeCommandOutput(
-    const rollbook::CommandRun& run, const rollbook::PrinterSetting& setting) {
+    rollbook::EventLoop& loop, const rollbook::CommandRun& run,
+    const rollbook::PrinterSetting& setting) {
   if (run.output.pdf) {
-    return rollbook::MakePdfFileOpener(*run.output.pdf, ProgramPrinterOptions(false));
+    return rollbook::MakePdfFileOpener(*run.output.pdf, ProgramPrinterOptions(loop, false));
   }
   if (rollbook::MakesPdf(run.command)) {
-    return rollbook::MakePdfSpoolerOpener(setting, ProgramPrinterOptions(false));
+    return rollbook::MakePdfSpoolerOpener(setting, ProgramPrinterOptions(loop, false));
   }
-  return MakePrinter(setting, /*standard_output=*/true);
+  return MakePrinter(loop, setting, /*standard_output=*/true);
 }
 
 bool WritesStandardOutput(const rollbook::CommandRun& run,
@@ -136,22 +131,20 @@ bool WritesStandardOutput(const rollbook::CommandRun& run,
 // A command starts no terminal session: nothing is shown, no key is read and the terminal's
 // modes stay as they are. Standard output carries the CSV, or the printer bytes of
 // "--printer -", alone; one that was closed is refused before anything is written.
-int RunCommandLine(const rollbook::CommandRun& run, const char* printer_setting,
-                   const ClosedDescriptors& closed) {
+int RunCommandLine(rollbook::EventLoop& loop, const rollbook::CommandRun& run,
+                   const char* printer_setting, const ClosedDescriptors& closed) {
   const rollbook::PrinterSetting setting = rollbook::ReadPrinterSetting(
       run.output.printer.value_or(printer_setting ? printer_setting : ""));
   if (closed.standard_output && WritesStandardOutput(run, setting)) {
     std::fprintf(stderr, "rollbook: standard output: %s\n", std::strerror(EBADF));
     return 1;
   }
-  IgnoreBrokenPipeForCommands();
-  const auto printer = MakeCommandOutput(run, setting);
+  const auto printer = MakeCommandOutput(loop, run, setting);
   const rollbook::SystemClock clock;
   try {
     const rollbook::CommandEnd end = rollbook::RunCommand(
-        run, rollbook::UserFileReader::kFileName, *printer, clock, [](std::string_view bytes) {
-          rollbook::WriteStandardOutput(bytes, &rollbook::SignalWatch::PendingTermination);
-        });
+        run, rollbook::UserFileReader::kFileName, *printer, clock,
+        [&loop](std::string_view bytes) { rollbook::WriteStandardOutput(bytes, &loop); }, &loop);
     std::fputs(end.error.c_str(), stderr);
     return end.status;
   } catch (const std::bad_alloc&) {
@@ -159,24 +152,23 @@ int RunCommandLine(const rollbook::CommandRun& run, const char* printer_setting,
   }
 }
 
-int Run(const char* printer_setting) {
-  const auto printer =
-      MakePrinter(rollbook::ReadPrinterSetting(printer_setting ? printer_setting : ""), false);
+int Run(rollbook::EventLoop& loop, const char* printer_setting) {
+  const auto printer = MakePrinter(
+      loop, rollbook::ReadPrinterSetting(printer_setting ? printer_setting : ""), false);
   std::unique_ptr<rollbook::TerminalSession> terminal;
   try {
-    terminal = rollbook::StartTerminalSession();
+    terminal = rollbook::StartTerminalSession(loop);
   } catch (const std::bad_alloc&) {
     return OutOfMemory();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "rollbook: cannot start: %s\n", error.what());
     return 1;
   }
-  return RunOnTerminal(*terminal, *printer);
+  return RunOnTerminal(loop, *terminal, *printer);
 }
 
 // The help, the version or the line about a wrong argument, and the status to end with.
 int ShowAnswer(const rollbook::CommandLineAnswer& answer) {
-  IgnoreBrokenPipeForCommands();
   std::fputs(answer.to_standard_error.c_str(), stderr);
   try {
     rollbook::WriteStandardOutput(answer.to_standard_output, nullptr);
@@ -199,14 +191,10 @@ bool EnterDirectory(const std::optional<std::string>& directory) {
   return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const ClosedDescriptors closed = OpenStandardDescriptors();
-  if (!closed.ok) return 1;
+int RunWith(rollbook::EventLoop& loop, const std::vector<std::string_view>& arguments,
+            const ClosedDescriptors& closed) {
   // The search texts of the command line are read in the locale's character set.
   std::setlocale(LC_CTYPE, "");
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const char* printer_setting = std::getenv("ROLLBOOK_PRINTER");
   const rollbook::CommandLine command_line = rollbook::ReadCommandLine(arguments, printer_setting);
   if (const auto* answer = std::get_if<rollbook::CommandLineAnswer>(&command_line.action)) {
@@ -214,7 +202,26 @@ int main(int argc, char** argv) {
   }
   if (!EnterDirectory(command_line.directory)) return 1;
   if (const auto* run = std::get_if<rollbook::CommandRun>(&command_line.action)) {
-    return RunCommandLine(*run, printer_setting, closed);
+    return RunCommandLine(loop, *run, printer_setting, closed);
   }
-  return Run(printer_setting);
+  return Run(loop, printer_setting);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const ClosedDescriptors closed = OpenStandardDescriptors();
+  if (!closed.ok) return 1;
+  // The signal policy before anything else, for the menus and the commands alike: SIGPIPE
+  // and SIGXFSZ ignored, so a reader gone away and a file size limit fail the write.
+  std::unique_ptr<rollbook::EventLoop> loop;
+  try {
+    loop = std::make_unique<rollbook::EventLoop>();
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "rollbook: cannot start: %s\n", error.what());
+    return 1;
+  }
+  return RunWith(*loop, std::vector<std::string_view>(argv + 1, argv + argc), closed);
 }

@@ -5,9 +5,10 @@ cmake_minimum_required(VERSION 3.25)
 # Test support lives in test_support/ only, and only test support opens a pseudo-terminal.
 # Run with -DSOURCE_DIR=<the repository>.
 set(uses_base base)
+set(uses_event_loop event_loop base)
 set(uses_console console base)
-set(uses_terminal terminal console base)
-set(uses_printer printer console base)
+set(uses_terminal terminal console event_loop base)
+set(uses_printer printer console event_loop base)
 set(uses_userfile userfile base)
 set(uses_sheets sheets base)
 set(uses_sheet_pdf sheet_pdf sheets base)
@@ -16,7 +17,7 @@ set(uses_reports reports screen_header userfile console base)
 set(uses_labels labels reports screen_header userfile console base)
 set(uses_screens screens reports labels screen_header userfile console base)
 set(uses_commands commands reports labels sheet_pdf sheets screen_header userfile printer console
-    base)
+    event_loop base)
 
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*)
 set(wrong "")

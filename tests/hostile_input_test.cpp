@@ -241,40 +241,63 @@ TEST_F(HostileInputTest, ContinuedAfterAStopFromOutsideTheProgramTakesItsModesBa
   ExpectTerminalRestored(session);
 }
 
-// Under a limit of address space too small for the program, it says that memory ran out, in
-// one line, ends with status 1 and leaves the terminal as it was; with enough, it runs.
+// Runs the program under a limit of `limit` bytes of data memory; true when it ran out of
+// memory. Either way it ends as it should and leaves the terminal as it was.
+bool RunsOutOfMemoryUnder(std::uint64_t limit) {
+  Launch launch;
+  launch.data_limit = limit;
+  VtermSession session(25, 80, NumberedMembers(3), "xterm-256color", {}, launch);
+  if (session.WaitForText("Valid 'USERS.DAT' file found...", milliseconds(1500))) {
+    ToMainMenu(session);
+    session.SendKeys("7\r");
+    EXPECT_TRUE(session.WaitForText("Thanks for using Ardolin!")) << Framed(session.Text());
+  }
+  const auto exit = PressKeysUntilExit(session);
+  EXPECT_TRUE(exit.has_value()) << Framed(session.Text());
+  if (!exit) return false;
+  ExpectTerminalRestored(session);
+  const std::string text = session.Text();
+  EXPECT_FALSE(ShowsAnywhere(text, "bad_alloc")) << Framed(text);
+  EXPECT_FALSE(ShowsAnywhere(text, "cannot drive")) << Framed(text);
+  EXPECT_FALSE(ShowsAnywhere(text, "cannot start")) << Framed(text);
+  if (ShowsAnywhere(text, "rollbook: out of memory")) {
+    EXPECT_TRUE(exit->exited);
+    EXPECT_EQ(exit->code, 1);
+    return true;
+  }
+  if (!ShowsAnywhere(text, "error while loading shared libraries")) {
+    EXPECT_TRUE(exit->exited);
+    EXPECT_EQ(exit->code, 0) << Framed(text);
+  }
+  return false;
+}
+
+// Under a limit of data memory too small for the program, it says that memory ran out, in one
+// line, ends with status 1 and leaves the terminal as it was; with enough, it runs. The limits
+// are swept 128 KiB at a time, then in small steps across the step where the program first
+// runs, where the terminal's set-up runs out half way.
 TEST_F(HostileInputTest, TooLittleMemorySaysSoAndRestoresTheTerminal) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "a sanitizer build needs far more address space than the program";
+  GTEST_SKIP() << "a sanitizer build needs far more memory than the program";
 #endif
+  constexpr std::uint64_t kStep = 128 << 10;
+  constexpr std::uint64_t kSmallStep = 8 << 10;
   int out_of_memory = 0;
-  for (std::uint64_t mib = 6; mib <= 24; ++mib) {
-    SCOPED_TRACE(std::to_string(mib) + " MiB");
-    Launch launch;
-    launch.address_space_limit = mib << 20;
-    VtermSession session(25, 80, NumberedMembers(3), "xterm-256color", {}, launch);
-    if (session.WaitForText("Valid 'USERS.DAT' file found...", milliseconds(1500))) {
-      ToMainMenu(session);
-      session.SendKeys("7\r");
-      EXPECT_TRUE(session.WaitForText("Thanks for using Ardolin!")) << Framed(session.Text());
-    }
-    const auto exit = PressKeysUntilExit(session);
-    ASSERT_TRUE(exit.has_value()) << Framed(session.Text());
-    ExpectTerminalRestored(session);
-    const std::string text = session.Text();
-    EXPECT_FALSE(ShowsAnywhere(text, "bad_alloc")) << Framed(text);
-    EXPECT_FALSE(ShowsAnywhere(text, "cannot drive")) << Framed(text);
-    EXPECT_FALSE(ShowsAnywhere(text, "cannot start")) << Framed(text);
-    if (ShowsAnywhere(text, "rollbook: out of memory")) {
+  std::uint64_t first_run = 0;
+  for (std::uint64_t limit = 2 * kStep; limit <= 64 * kStep && first_run == 0; limit += kStep) {
+    SCOPED_TRACE(std::to_string(limit >> 10) + " KiB");
+    if (RunsOutOfMemoryUnder(limit)) {
       ++out_of_memory;
-      EXPECT_TRUE(exit->exited);
-      EXPECT_EQ(exit->code, 1);
-    } else if (!ShowsAnywhere(text, "error while loading shared libraries")) {
-      EXPECT_TRUE(exit->exited);
-      EXPECT_EQ(exit->code, 0) << Framed(text);
+    } else if (out_of_memory > 0) {
+      first_run = limit;
     }
   }
   EXPECT_GT(out_of_memory, 0) << "no limit was small enough";
+  for (std::uint64_t limit = first_run - kStep + kSmallStep; first_run > 0 && limit < first_run;
+       limit += kSmallStep) {
+    SCOPED_TRACE(std::to_string(limit >> 10) + " KiB");
+    RunsOutOfMemoryUnder(limit);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,10 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/unique_fd.h"
+#include "printer/gathering_printer.h"
 #include "test_support/end_to_end/reliability_support.h"
 #include "test_support/end_to_end/session_steps.h"
 #include "test_support/printer_files.h"
 #include "test_support/pseudo_terminal.h"
+#include "test_support/signal_sender.h"
 #include "test_support/temp_folder.h"
 
 namespace rollbook {
@@ -39,6 +43,9 @@ constexpr milliseconds kLongPatience{60'000};
 constexpr int kHeaderLines = 6;
 // How often a test tries to catch a run in its middle.
 constexpr int kAttempts = 5;
+// The program runs at this nice value where the test must stop it in the middle of a run: on
+// one core the test then gets the processor as soon as it asks.
+constexpr int kLowestPriority = 19;
 
 const std::string& LongRunMembers() {
   static const std::string members = NumberedMembers(kLongRun);
@@ -178,8 +185,22 @@ void Stop(pid_t process) {
   EXPECT_TRUE(SpinUntil([process] { return IsStopped(process); })) << "not stopped";
 }
 
+// Whether the process has a child (`lp`, once the run has ended), as /proc says.
+bool HasChildren(pid_t process) {
+  const fs::path tasks = "/proc/" + std::to_string(process) + "/task";
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator(tasks, error)) {
+    std::ifstream children(task.path() / "children");
+    std::string child;
+    if (children >> child) return true;
+  }
+  return false;
+}
+
 // Stops the program in the middle of a run, while it gathers the job. False when the run
 // ended before the test could stop it: the run is short, and the test may be slow to look.
+// Stopped, the program shows where it is: it holds the gathered file both while it gathers
+// and while `lp` runs, so only a program with no child yet is in the middle of its run.
 bool StopInTheMiddleOfTheRun(VtermSession& session, const StandInSpooler& spooler) {
   StartCompleteList(session);
   if (::testing::Test::HasFatalFailure()) return false;
@@ -187,7 +208,8 @@ bool StopInTheMiddleOfTheRun(VtermSession& session, const StandInSpooler& spoole
       [&] { return HoldsFileIn(session.pid(), spooler.job_folder()) || !spooler.Files().empty(); });
   EXPECT_TRUE(gathering) << "no job was gathered";
   Stop(session.pid());
-  return HoldsFileIn(session.pid(), spooler.job_folder()) && spooler.Files().empty();
+  return HoldsFileIn(session.pid(), spooler.job_folder()) && !HasChildren(session.pid()) &&
+         spooler.Files().empty();
 }
 
 // Ends the stopped program's run; `exit` is what the program then ends with.
@@ -248,7 +270,10 @@ TEST(PrintingTest, ARunThatDoesNotEndHandsTheSpoolerNoJob) {
       SCOPED_TRACE(std::string(setting) + ", " + interruption.name);
       for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         const StandInSpooler spooler;
-        VtermSession session(25, 80, LongRunMembers(), "xterm-256color", spooler.For(setting));
+        Launch launch;
+        launch.nice = kLowestPriority;
+        VtermSession session(25, 80, LongRunMembers(), "xterm-256color", spooler.For(setting),
+                             launch);
         if (StopInTheMiddleOfTheRun(session, spooler)) {
           ExpectNoJobAfter(interruption, session, spooler);
           break;
@@ -354,6 +379,24 @@ TEST(PrintingTest, WriteCallsPerMemberLine) {
   }
 }
 
+// Waits until the file `name` is written, as `watch` (an inotify descriptor watching its folder
+// for changes) tells; false when nothing was written within the patience.
+bool FirstWriteInto(const std::string& name, int watch) {
+  const auto deadline = std::chrono::steady_clock::now() + kLongPatience;
+  alignas(inotify_event) char events[4096];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{watch, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t length = read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len > 0 && name == event->name) return true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return false;
+}
+
 // Sends SIGTERM in the middle of a complete list into `setting`, a file or a named pipe, and
 // checks what it left. False when the run into the file ended before the test could stop it.
 bool CheckRunCutShortBySigterm(const std::string& setting) {
@@ -362,24 +405,31 @@ bool CheckRunCutShortBySigterm(const std::string& setting) {
   launch.prepare = [&](const fs::path& directory) {
     if (setting == "printer.fifo") pipe.emplace(directory / setting);
   };
+  launch.nice = kLowestPriority;
+  // Watched from before the program starts, so that its first write is never missed.
+  const UniqueFd modified(inotify_init1(IN_CLOEXEC));
   VtermSession session(25, 80, LongRunMembers(), "xterm-256color", {{"ROLLBOOK_PRINTER", setting}},
                        launch);
+  inotify_add_watch(modified.get(), session.directory().c_str(), IN_MODIFY);
   const fs::path printer = session.directory() / setting;
   StartCompleteList(session);
   if (::testing::Test::HasFatalFailure()) return true;
-  const std::string last_line = NumberedMemberLine(kLongRun) + "\r\n";
   if (pipe) {
     // The pipe fills and the program waits for its reader: the signal comes then.
     EXPECT_TRUE(pipe->ReadAtLeast(8000));
+    EXPECT_TRUE(SpinUntil([&] { return test_support::SleepsInPpoll(session.pid()); }))
+        << "the program never waited for the pipe's reader";
     ::kill(session.pid(), SIGTERM);
     EXPECT_TRUE(pipe->ReadToEnd());
   } else {
-    EXPECT_TRUE(SpinUntil([&] {
-      std::error_code no_file;
-      return fs::file_size(printer, no_file) > 0 && !no_file;
-    })) << "nothing printed";
+    // Woken by the first write into the file, the test stops the program (which runs at the
+    // lowest priority) before it can get much further.
+    EXPECT_TRUE(FirstWriteInto(setting, modified.get())) << "nothing printed";
     Stop(session.pid());
-    if (FileText(printer).ends_with(last_line)) return false;
+    // Cut short only if what is left is more than the lines the program may hold gathered:
+    // those still go out after the signal.
+    const std::size_t whole_run = AfterHeader(FileText(printer)) + MemberLines(kLongRun).size();
+    if (FileText(printer).size() + kMostGathered >= whole_run) return false;
     ::kill(session.pid(), SIGTERM);
     ::kill(session.pid(), SIGCONT);
   }

@@ -120,6 +120,70 @@ TEST(TerminalTypesTest, EachTerminalsOwnEditingKeysEditTheAnswer) {
   }
 }
 
+// The keypad is put in transmit mode, and an xterm asked to send Alt as Esc and the key, before
+// the first key is read: both are on the terminal when the first screen shows. A program
+// continued after a stop asks again before it paints again; at the end both are undone.
+TEST(TerminalTypesTest, KeypadAndAltModesReachTheTerminalBeforeTheFirstKey) {
+  constexpr std::string_view kAltAsEscape = "\x1b[?1036h";
+  constexpr std::string_view kAltAsMeta = "\x1b[?1036l";
+  for (const std::string type : {"st-256color", "xterm"}) {
+    SCOPED_TRACE(type);
+    const auto keys = KeysOf(type);
+    ASSERT_TRUE(keys && !keys->keypad_on.empty()) << "no keypad mode in " << type;
+    VtermSession session(25, 80, TwoMembers(), type);
+    ASSERT_TRUE(session.WaitForText("Valid 'USERS.DAT' file found...")) << Framed(session.Text());
+    {
+      const std::string& sent = session.received();
+      const std::size_t first_screen = sent.find("Valid 'USERS.DAT'");
+      EXPECT_LT(sent.find(keys->keypad_on), first_screen);
+      if (type == "xterm") {
+        EXPECT_LT(sent.find(kAltAsEscape), first_screen);
+      } else {
+        EXPECT_EQ(sent.find(kAltAsEscape), std::string::npos) << "only xterm has mode 1036";
+      }
+    }
+    ToMainMenu(session);
+    session.Signal(SIGSTOP);
+    session.Settle();
+    const std::size_t stopped_at = session.bytes_received();
+    session.Signal(SIGCONT);
+    session.SendKeys("12");
+    ASSERT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 > 12"))) << Framed(session.Text());
+    {
+      const std::string& sent = session.received();
+      const std::size_t again = sent.find(keys->keypad_on, stopped_at);
+      EXPECT_NE(again, std::string::npos) << "keypad mode not asked for again";
+      EXPECT_LT(again, sent.find("Choose 1-7 > 12", stopped_at));
+    }
+    Quit(session);
+    const std::string& sent = session.received();
+    EXPECT_NE(sent.find(keys->keypad_off, sent.rfind(keys->keypad_on)), std::string::npos);
+    if (type == "xterm") {
+      EXPECT_NE(sent.find(kAltAsMeta, sent.rfind(kAltAsEscape)), std::string::npos);
+    }
+  }
+}
+
+// A byte that is no character of the locale's set (a lone E9 from a Latin-1 terminal in a
+// UTF-8 locale) is a key: it ends a key wait, and at a prompt it is refused with the bell.
+TEST(TerminalTypesTest, AByteThatIsNoCharacterEndsAKeyWaitAndIsRefusedAtAPrompt) {
+  VtermSession session(25, 80, TwoMembers());
+  ToMainMenu(session);
+  session.SendKeys("3\r");
+  ASSERT_TRUE(session.WaitForText(kHitAnyKey)) << Framed(session.Text());
+  session.Settle();
+  session.SendKeys("\xe9");
+  ASSERT_TRUE(session.WaitForRow(21, kMenuPrompt)) << Framed(session.Text());
+  session.Settle();
+  const int bells = session.bells();
+  session.SendKeys("\xe9");
+  EXPECT_TRUE(session.WaitForBell()) << "no bell";
+  EXPECT_GT(session.bells(), bells);
+  session.SendKeys("1");
+  EXPECT_TRUE(session.WaitForRow(21, At(25, "Choose 1-7 > 1"))) << Framed(session.Text());
+  Quit(session);
+}
+
 // A serial terminal's description pads its strings ("$<5>"): the padding is a delay, never
 // text on the screen, at every end of the program.
 TEST(TerminalTypesTest, PaddingOfASerialTerminalNeverShowsAsText) {

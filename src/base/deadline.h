@@ -31,11 +31,6 @@ class Deadline {
     if (never_) return kNever;
     return std::max(at_ - now, std::chrono::milliseconds::zero());
   }
-  // The longest one blocking wait may last at `now`: the time left, but at most `slice`.
-  std::chrono::milliseconds Slice(std::chrono::milliseconds now,
-                                  std::chrono::milliseconds slice) const {
-    return never_ ? slice : std::min(Left(now), slice);
-  }
 
  private:
   std::chrono::milliseconds at_;

@@ -24,7 +24,14 @@ class NoScreen : public Display {
 
 class NoKeys : public KeySource {
  public:
+  explicit NoKeys(EventLoop* loop) : loop_(loop) {}
   KeyEvent Wait(std::chrono::milliseconds /*timeout*/) override { return InputClosed{}; }
+  std::optional<int> PendingTermination() override {
+    return loop_ != nullptr ? loop_->Termination() : std::nullopt;
+  }
+
+ private:
+  EventLoop* loop_;
 };
 
 // The column names of a report: its legend after "Reporting ", split at ", ".
@@ -81,7 +88,12 @@ class CsvWriter {
   std::string gathered_;
 };
 
-void WriteCsv(const Command& command, UserFileReader& reader, CsvWriter& csv) {
+void WriteCsv(const Command& command, UserFileReader& reader, CsvWriter& csv, EventLoop* loop) {
+  reader.set_block_check([loop] {
+    if (const auto signal = loop != nullptr ? loop->Termination() : std::nullopt) {
+      throw ProgramEnd(EndReason::kSignal, *signal);
+    }
+  });
   if (const auto* labels = std::get_if<LabelsCommand>(&command)) {
     static const std::vector<std::string> kLabelColumns{"First Name", "Last Name", "Street Address",
                                                         "City",       "State",     "Zip Code"};
@@ -123,9 +135,9 @@ struct Printing {
 };
 
 void Print(const Command& command, UserFileReader& reader, PrinterOpener& printer,
-           const Clock& clock) {
+           const Clock& clock, EventLoop* loop) {
   NoScreen screen;
-  NoKeys keys;
+  NoKeys keys(loop);
   Console console(screen, keys, clock, printer, /*interactive=*/false);
   std::visit(Printing{console, reader, printer}, command);
 }
@@ -134,7 +146,7 @@ void Print(const Command& command, UserFileReader& reader, PrinterOpener& printe
 
 CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_file,
                       PrinterOpener& printer, const Clock& clock,
-                      const std::function<void(std::string_view)>& write) {
+                      const std::function<void(std::string_view)>& write, EventLoop* loop) {
   try {
     // The list of the sheets needs no user file.
     if (std::holds_alternative<SheetListCommand>(run.command)) {
@@ -148,9 +160,9 @@ CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_f
     reader.Close();
     if (run.output.csv) {
       CsvWriter csv(write);
-      WriteCsv(run.command, reader, csv);
+      WriteCsv(run.command, reader, csv, loop);
     } else {
-      Print(run.command, reader, printer, clock);
+      Print(run.command, reader, printer, clock, loop);
     }
   } catch (const Failure& failure) {
     return {1, failure.StandardErrorText()};

@@ -8,6 +8,7 @@
 #include "commands/command.h"
 #include "console/clock.h"
 #include "console/printer_channel.h"
+#include "event_loop/event_loop.h"
 
 namespace rollbook {
 
@@ -23,9 +24,12 @@ struct CommandEnd {
 // printer's do). Nothing is shown, no key is read and nothing waits. A failure of the printer or
 // the user file ends it with status 1 and one line naming what failed and why; what was printed
 // before stays printed. A sheet's PDF is one run of printing through `printer`; the list of the
-// sheets goes to `write` without the user file.
+// sheets goes to `write` without the user file. With a `loop`, a signal that ends the program
+// ends the pass within a block of records, whether or not it prints, with the signal's exit
+// status.
 CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_file,
                       PrinterOpener& printer, const Clock& clock,
-                      const std::function<void(std::string_view)>& write);
+                      const std::function<void(std::string_view)>& write,
+                      EventLoop* loop = nullptr);
 
 }  // namespace rollbook

@@ -137,6 +137,19 @@ void Console::EndOnSignal() {
   }
 }
 
+void Console::CheckSignal() {
+  keys_.CollectInput();
+  const auto signal = keys_.PendingTermination();
+  if (!signal) return;
+  try {
+    printer_.SendWaiting();
+  } catch (const Failure&) {
+  } catch (const ProgramEnd&) {
+  }
+  printer_.Close();
+  throw ProgramEnd(EndReason::kSignal, *signal);
+}
+
 std::optional<Key> Console::WaitKey(milliseconds timeout) {
   printer_.SendWaiting();
   display_.Show(screen_);

@@ -53,6 +53,10 @@ class Console {
   std::string InKey();
   // Blocks until a key is waiting in the type-ahead, without taking it.
   void WaitForKeyPress();
+  // Between blocks of work (a block of records read): takes in the keys that came and ends the
+  // program when a terminating signal has come, the lines printed so far still sent as far as
+  // the printer takes them at once.
+  void CheckSignal();
 
   // The ends of the program; each unwinds to the main line with ProgramEnd.
   [[noreturn]] void EndProgram();

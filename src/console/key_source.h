@@ -30,6 +30,9 @@ class KeySource {
   // The signal that ends the program, once one has come: looked at also between keys that
   // were typed ahead, which need no wait.
   virtual std::optional<int> PendingTermination() { return std::nullopt; }
+  // Takes in the bytes that have arrived, without waiting: called between blocks of work, so
+  // that each keeps the moment it came.
+  virtual void CollectInput() {}
 };
 
 }  // namespace rollbook

@@ -37,6 +37,7 @@ void ForEachLabelMember(UserFileReader& reader, const LevelRange& range,
 void PrintSecurityLabels(Console& console, UserFileReader& reader, const LabelSpacing& spacing,
                          const LevelRange& range) {
   console.BeginPrinterRun("SecurityLabels");
+  reader.set_block_check([&console] { console.CheckSignal(); });
   LabelLines label;
   ForEachLabelMember(reader, range, [&](const UserRecord& record) {
     MailingLabel(record, label);

@@ -37,7 +37,7 @@ void CharacterDevicePrinter::Drain() const {
 
 void CharacterDevicePrinter::Write(std::string_view bytes) {
   const WriteResult result =
-      WriteAll(fd_.get(), bytes, options_.no_progress_timeout, options_.termination);
+      WriteAll(fd_.get(), bytes, options_.no_progress_timeout, options_.loop);
   last_write_ok_ = result.ok();
   if (result.status == WriteResult::Status::kTerminated) {
     throw ProgramEnd(EndReason::kSignal, result.signal);

@@ -2,14 +2,18 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-
-#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
+// This C library's header leaves out the C linkage of pidfd_open.
+extern "C" {
+#include <sys/pidfd.h>
+}
 
 #include "base/deadline.h"
 #include "base/failure.h"
-#include "base/wait_slice.h"
 #include "printer/printer_guard.h"
 #include "printer/printer_path.h"
 #include "printer/write_all.h"
@@ -20,19 +24,57 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0644;
 
+// A child process that waits for the lock on `fd`'s open file: the lock belongs to the open
+// file, which the child shares, so once the child has it the program holds it. Waiting on the
+// child is waiting on the lock in the one wait of the program. Ends it and reaps it when it
+// goes.
+class LockWaiter {
+ public:
+  explicit LockWaiter(int fd) {
+    child_ = ::fork();
+    if (child_ == 0) _exit(::flock(fd, LOCK_EX) == 0 ? 0 : 1);
+    if (child_ > 0) pidfd_ = UniqueFd(::pidfd_open(child_, 0));
+  }
+  LockWaiter(const LockWaiter&) = delete;
+  LockWaiter& operator=(const LockWaiter&) = delete;
+  ~LockWaiter() {
+    if (child_ <= 0) return;
+    if (!ended_) ::kill(child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
+  }
+
+  bool started() const { return child_ > 0 && pidfd_.valid(); }
+  // Waits until the child has the lock (true), failed to get it, a signal came or `deadline`
+  // passed (false).
+  bool Wait(EventLoop* loop, const Deadline& deadline) {
+    pollfd watch{pidfd_.get(), POLLIN, 0};
+    if (AwaitPrinter(loop, watch, deadline) != EventLoop::End::kReady) return false;
+    int status = 0;
+    ended_ = ::waitpid(child_, &status, 0) == child_;
+    child_ = ended_ ? 0 : child_;
+    return ended_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  pid_t child_ = -1;
+  UniqueFd pidfd_;
+  bool ended_ = false;
+};
+
 // Another run printing into the same file holds it locked for the length of its run; this one
 // waits for it as for a busy printer, hearing a terminating signal all the while. A file
 // system without locks prints unlocked.
 void LockForTheRun(int fd, const PrinterOptions& options) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
   const Deadline deadline = Deadline::FromNow(options.no_progress_timeout);
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) return;
-    if (const auto signal = options.termination != nullptr ? options.termination() : std::nullopt) {
+  while (true) {
+    LockWaiter waiter(fd);
+    if (!waiter.started()) throw Failure("Device timeout");
+    if (waiter.Wait(options.loop, deadline)) return;
+    if (const auto signal = options.loop != nullptr ? options.loop->Termination() : std::nullopt) {
       throw ProgramEnd(EndReason::kSignal, *signal);
     }
-    const auto now = SteadyNow();
-    if (deadline.Passed(now)) throw Failure("Device timeout");
-    std::this_thread::sleep_for(deadline.Slice(now, kWaitSlice));
+    if (deadline.Passed(SteadyNow())) throw Failure("Device timeout");
   }
 }
 

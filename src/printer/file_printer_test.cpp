@@ -112,14 +112,14 @@ TEST(FilePrinterTest, AFileLockedByAnotherRunIsWaitedForThenATimeout) {
   EXPECT_EQ(FileText(path), "mine\r\n");
 }
 
-std::optional<int> Terminated() { return SIGTERM; }
-
 TEST(FilePrinterTest, ASignalEndsTheWaitForTheLock) {
   TempFolder dir;
   const std::string path = dir / "printer.txt";
   const UniqueFd other_run = LockedByAnotherRun(path);
+  EventLoop loop;
   PrinterOptions options;
-  options.termination = Terminated;
+  options.loop = &loop;
+  kill(getpid(), SIGTERM);
   EXPECT_THROW(MakePrinterOpener(path, options)->Open(), ProgramEnd);
 }
 

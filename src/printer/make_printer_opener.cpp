@@ -45,14 +45,12 @@ auto Naming(const std::string& destination, Step&& step) {
 // are still sent, as far as the printer takes them without waiting.
 class SignalWatchedPrinter : public PrinterConnection {
  public:
-  SignalWatchedPrinter(std::unique_ptr<PrinterConnection> printer, TerminationCheck termination,
+  SignalWatchedPrinter(std::unique_ptr<PrinterConnection> printer, EventLoop* loop,
                        std::string destination)
-      : printer_(std::move(printer)),
-        termination_(termination),
-        destination_(std::move(destination)) {}
+      : printer_(std::move(printer)), loop_(loop), destination_(std::move(destination)) {}
 
   void Write(std::string_view bytes) override {
-    if (const auto signal = termination_ != nullptr ? termination_() : std::nullopt) {
+    if (const auto signal = loop_ != nullptr ? loop_->Termination() : std::nullopt) {
       SendGatheredLines();
       throw ProgramEnd(EndReason::kSignal, *signal);
     }
@@ -79,7 +77,7 @@ class SignalWatchedPrinter : public PrinterConnection {
   }
 
   std::unique_ptr<PrinterConnection> printer_;
-  TerminationCheck termination_;
+  EventLoop* loop_;
   std::string destination_;
 };
 
@@ -156,20 +154,17 @@ class WholeFileOpener : public PrinterOpener {
 // after `destination`.
 class WatchingOpener : public PrinterOpener {
  public:
-  WatchingOpener(std::unique_ptr<PrinterOpener> opener, TerminationCheck termination,
-                 std::string destination)
-      : opener_(std::move(opener)),
-        termination_(termination),
-        destination_(std::move(destination)) {}
+  WatchingOpener(std::unique_ptr<PrinterOpener> opener, EventLoop* loop, std::string destination)
+      : opener_(std::move(opener)), loop_(loop), destination_(std::move(destination)) {}
 
   std::unique_ptr<PrinterConnection> Open() override {
     auto printer = Naming(destination_, [&] { return opener_->Open(); });
-    return std::make_unique<SignalWatchedPrinter>(std::move(printer), termination_, destination_);
+    return std::make_unique<SignalWatchedPrinter>(std::move(printer), loop_, destination_);
   }
 
  private:
   std::unique_ptr<PrinterOpener> opener_;
-  TerminationCheck termination_;
+  EventLoop* loop_;
   std::string destination_;
 };
 
@@ -192,23 +187,22 @@ std::unique_ptr<PrinterOpener> MakePrinterOpener(const PrinterSetting& setting,
       opener = std::make_unique<PathOpener>(setting.target, options);
       break;
   }
-  return std::make_unique<WatchingOpener>(std::move(opener), options.termination,
+  return std::make_unique<WatchingOpener>(std::move(opener), options.loop,
                                           DestinationName(setting));
 }
 
 std::unique_ptr<PrinterOpener> MakePdfFileOpener(const std::string& path, PrinterOptions options) {
-  const TerminationCheck termination = options.termination;
+  EventLoop* const loop = options.loop;
   return std::make_unique<WatchingOpener>(
-      std::make_unique<WholeFileOpener>(path, std::move(options)), termination,
-      EscapedSetting(path));
+      std::make_unique<WholeFileOpener>(path, std::move(options)), loop, EscapedSetting(path));
 }
 
 std::unique_ptr<PrinterOpener> MakePdfSpoolerOpener(const PrinterSetting& setting,
                                                     PrinterOptions options) {
-  const TerminationCheck termination = options.termination;
+  EventLoop* const loop = options.loop;
   return std::make_unique<WatchingOpener>(
       std::make_unique<SpoolerOpener>(setting.target, SpoolerFormat::kPdf, std::move(options)),
-      termination, DestinationName(setting));
+      loop, DestinationName(setting));
 }
 
 std::unique_ptr<PrinterOpener> MakePrinterOpener(const std::string& setting,

@@ -1,6 +1,7 @@
 #include "printer/make_printer_opener.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,16 +28,14 @@ TEST(MakePrinterOpenerTest, EmptySettingWritesTheDefaultFileInTheCurrentFolder) 
   EXPECT_EQ(FileText(dir.path() / kDefaultPrinterFile), "default\r\n");
 }
 
-std::optional<int> NoSignal() { return std::nullopt; }
-std::optional<int> TerminateSignal() { return SIGTERM; }
-
 TEST(MakePrinterOpenerTest, NoLineIsSentOnceATerminatingSignalCame) {
   TempFolder dir;
   const std::string path = dir / "printer.txt";
+  EventLoop loop;
   PrinterOptions options;
-  options.termination = NoSignal;
+  options.loop = &loop;
   PrintThrough(path, "sent\r\n", options);
-  options.termination = TerminateSignal;
+  kill(getpid(), SIGTERM);
   auto device = MakePrinterOpener(path, options)->Open();
   try {
     device->Write("not sent\r\n");

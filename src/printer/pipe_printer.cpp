@@ -30,7 +30,7 @@ std::unique_ptr<PipePrinter> PipePrinter::Open(UniqueFd fd, PrinterOptions optio
 
 void PipePrinter::Write(std::string_view bytes) {
   const WriteResult result =
-      WriteAll(fd_.get(), bytes, options_.no_progress_timeout, options_.termination);
+      WriteAll(fd_.get(), bytes, options_.no_progress_timeout, options_.loop);
   if (result.status == WriteResult::Status::kTerminated) {
     throw ProgramEnd(EndReason::kSignal, result.signal);
   }

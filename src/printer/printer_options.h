@@ -13,9 +13,10 @@ inline constexpr std::chrono::seconds kNoProgressTimeout{30};
 // How the printer destinations behave; the program uses the defaults, tests shorten them.
 struct PrinterOptions {
   std::chrono::milliseconds no_progress_timeout = kNoProgressTimeout;
-  // A printer that waits gives up when this tells of a signal that ends the program, and no
-  // printer line is sent once it does.
-  TerminationCheck termination = nullptr;
+  // The program's one wait: a printer that waits does so in it and gives up when a signal
+  // that ends the program comes, and no printer line is sent once one has. Without a loop the
+  // printer hears no signal.
+  EventLoop* loop = nullptr;
   // The folders searched for the spooler's `lp` command, as PATH lists them; empty for
   // /usr/bin:/bin. Only absolute folders are searched.
   std::string program_path{};

@@ -8,12 +8,18 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+// This C library's header leaves out the C linkage of pidfd_open.
+extern "C" {
+#include <sys/pidfd.h>
+}
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "base/cp437.h"
+#include "base/deadline.h"
 #include "base/failure.h"
 #include "printer/write_all.h"
 
@@ -32,6 +38,8 @@ constexpr const char* kPdfFormat = "document-format=application/pdf";
 constexpr std::size_t kMessageLines = 4;
 constexpr std::size_t kMessageWidth = 200;
 constexpr std::size_t kMessageReadLimit = 4096;
+// How long `lp` has to end when asked to.
+constexpr std::chrono::milliseconds kLpEndGrace{1000};
 
 bool IsQueueCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -123,6 +131,27 @@ std::string EndOf(int status) {
 
 }  // namespace
 
+pid_t SpoolerPrinter::AwaitLp(pid_t process, int& status) const {
+  const UniqueFd lp(::pidfd_open(process, 0));
+  if (lp.valid()) {
+    pollfd watch{lp.get(), POLLIN, 0};
+    AwaitPrinter(loop_, watch, Deadline::FromNow(Deadline::kNever));
+    if (const auto signal = loop_ != nullptr ? loop_->Termination() : std::nullopt) {
+      // Asked first, so that `lp` can take back what it began; made to go if it does not.
+      ::kill(process, SIGTERM);
+      pollfd ended{lp.get(), POLLIN, 0};
+      if (::poll(&ended, 1, static_cast<int>(kLpEndGrace.count())) <= 0) ::kill(process, SIGKILL);
+      ::waitpid(process, nullptr, 0);
+      throw ProgramEnd(EndReason::kSignal, *signal);
+    }
+  }
+  pid_t waited = 0;
+  do {
+    waited = ::waitpid(process, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  return waited;
+}
+
 bool IsQueueName(std::string_view name) {
   if (name.empty() || name.size() > kMaxQueueName) return false;
   for (const char c : name) {
@@ -185,7 +214,7 @@ std::string LineFeedEnds::Finish() {
 
 SpoolerPrinter::SpoolerPrinter(std::optional<std::string> queue, SpoolerFormat format,
                                const PrinterOptions& options)
-    : queue_(std::move(queue)), format_(format), lp_(FindLp(options)) {}
+    : queue_(std::move(queue)), format_(format), lp_(FindLp(options)), loop_(options.loop) {}
 
 std::string SpoolerPrinter::FindLp(const PrinterOptions& options) {
   if (auto lp = FindProgram("lp", options.program_path)) return *std::move(lp);
@@ -253,12 +282,10 @@ SpoolerPrinter::JobEnd SpoolerPrinter::SubmitJob() {
                     environ) != 0) {
     throw Failure("Device unavailable");
   }
-  // The whole job is `lp`'s now: a signal that comes meanwhile does not cut it short.
+  // The whole job is `lp`'s now; a signal that ends the program meanwhile ends `lp` too, and
+  // with it the run: the spooler is handed no job, as for any run cut short.
   int status = 0;
-  pid_t waited = 0;
-  do {
-    waited = ::waitpid(process, &status, 0);
-  } while (waited < 0 && errno == EINTR);
+  const pid_t waited = AwaitLp(process, status);
   JobEnd end;
   end.taken = waited >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!end.taken) {

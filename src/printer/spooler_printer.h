@@ -52,7 +52,8 @@ class LineFeedEnds {
 // The printer bytes sent to the print spooler through the `lp` command, one job for every run
 // of printing, titled "Rollbook: " and the run's name. A run is gathered in an unlinked
 // temporary file, and only when the run has ended is `lp` started on it: a run that does not
-// end (a terminating signal, SIGKILL included, a hang-up, a stop) hands the spooler nothing.
+// end (a terminating signal, SIGKILL included, a hang-up, a stop) hands the spooler nothing;
+// nor does one cut short while `lp` runs, which is ended then.
 // When `lp` fails, what it said on its standard error is the failure's detail.
 class SpoolerPrinter : public PrinterConnection {
  public:
@@ -79,10 +80,14 @@ class SpoolerPrinter : public PrinterConnection {
   void WriteJob(std::string_view bytes);
   // Starts `lp` on the gathered run and waits for it.
   JobEnd SubmitJob();
+  // Waits for `lp` to end, filling in its `status`; a signal that ends the program ends `lp`
+  // and throws ProgramEnd.
+  pid_t AwaitLp(pid_t process, int& status) const;
 
   std::optional<std::string> queue_;
   SpoolerFormat format_;
   std::string lp_;
+  EventLoop* loop_;
   std::string title_ = "Rollbook";
   UniqueFd job_;
   LineFeedEnds line_ends_;

@@ -49,8 +49,8 @@ class SpoolerTest : public ::testing::Test {
   void SetUp() override {
     InstallLp(0);
     options_.program_path = "/nowhere:" + dir_.path().string();
-    // As in the program: the spooler sits inside the watch for terminating signals.
-    options_.termination = [] { return std::optional<int>(); };
+    // As in the program: the spooler waits in the event loop.
+    options_.loop = &loop_;
   }
 
   void InstallLp(int exit_status, const std::string& complaint = "lp: talking on stderr") {
@@ -72,6 +72,7 @@ class SpoolerTest : public ::testing::Test {
     return std::filesystem::exists(dir_ / ("args." + std::to_string(job)));
   }
 
+  EventLoop loop_;
   TempFolder dir_;
   PrinterOptions options_;
 };

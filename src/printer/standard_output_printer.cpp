@@ -46,35 +46,34 @@ void AppendInLocale(std::uint8_t byte, std::string& out) {
 
 class StandardOutputPrinter : public PrinterConnection {
  public:
-  StandardOutputPrinter(bool as_text, TerminationCheck termination)
-      : as_text_(as_text), termination_(termination) {}
+  StandardOutputPrinter(bool as_text, EventLoop* loop) : as_text_(as_text), loop_(loop) {}
 
   void Write(std::string_view bytes) override {
     if (!as_text_) {
-      WriteStandardOutput(bytes, termination_);
+      WriteStandardOutput(bytes, loop_);
       return;
     }
     std::string text;
     for (const char byte : line_ends_.Convert(bytes)) {
       AppendInLocale(static_cast<std::uint8_t>(byte), text);
     }
-    WriteStandardOutput(text, termination_);
+    WriteStandardOutput(text, loop_);
   }
   void EndRun() override {
-    if (as_text_) WriteStandardOutput(line_ends_.Finish(), termination_);
+    if (as_text_) WriteStandardOutput(line_ends_.Finish(), loop_);
   }
 
  private:
   bool as_text_;
-  TerminationCheck termination_;
+  EventLoop* loop_;
   LineFeedEnds line_ends_;
 };
 
 }  // namespace
 
-void WriteStandardOutput(std::string_view bytes, TerminationCheck termination) {
+void WriteStandardOutput(std::string_view bytes, EventLoop* loop) {
   if (bytes.empty()) return;
-  const WriteResult result = WriteAll(STDOUT_FILENO, bytes, kReaderPatience, termination);
+  const WriteResult result = WriteAll(STDOUT_FILENO, bytes, kReaderPatience, loop);
   if (result.status == WriteResult::Status::kTerminated) {
     throw ProgramEnd(EndReason::kSignal, result.signal);
   }
@@ -90,8 +89,7 @@ bool StandardOutputOpen() { return ::fcntl(STDOUT_FILENO, F_GETFD) != -1; }
 std::unique_ptr<PrinterConnection> StandardOutputOpener::Open() {
   if (!options_.standard_output) throw Failure("Device unavailable");
   if (!StandardOutputOpen()) StandardOutputFailed(EBADF);
-  return std::make_unique<StandardOutputPrinter>(::isatty(STDOUT_FILENO) == 1,
-                                                 options_.termination);
+  return std::make_unique<StandardOutputPrinter>(::isatty(STDOUT_FILENO) == 1, options_.loop);
 }
 
 }  // namespace rollbook

@@ -12,7 +12,8 @@ namespace rollbook {
 // reader that has gone away (`| head`) ends the program quietly with status 0 (ProgramEnd);
 // any other failure is a Failure named "standard output" with the system's reason, such as
 // "rollbook: standard output: No space left on device".
-void WriteStandardOutput(std::string_view bytes, TerminationCheck termination);
+// With a `loop`, a signal that ends the program ends the wait for the reader.
+void WriteStandardOutput(std::string_view bytes, EventLoop* loop);
 
 // Whether descriptor 1 is open; false when the program was started with it closed.
 bool StandardOutputOpen();

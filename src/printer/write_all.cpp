@@ -5,10 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "base/deadline.h"
-#include "base/wait_slice.h"
 
 namespace rollbook {
 
@@ -22,8 +20,15 @@ constexpr milliseconds kBusyBackoff{100};
 
 }  // namespace
 
+EventLoop::End AwaitPrinter(EventLoop* loop, pollfd& watch, const Deadline& deadline) {
+  if (loop != nullptr) return loop->Wait({&watch, 1}, deadline);
+  watch.revents = 0;
+  const int ready = ::poll(&watch, 1, static_cast<int>(deadline.Left(SteadyNow()).count()));
+  return ready > 0 ? EventLoop::End::kReady : EventLoop::End::kDeadline;
+}
+
 WriteResult WriteAll(int fd, std::string_view bytes, milliseconds no_progress_timeout,
-                     TerminationCheck termination) {
+                     EventLoop* loop) {
   WriteResult result;
   auto deadline = Deadline::FromNow(no_progress_timeout);
   bool poll_said_ready = false;
@@ -41,7 +46,7 @@ WriteResult WriteAll(int fd, std::string_view bytes, milliseconds no_progress_ti
       result.error = errno;
       return result;
     }
-    if (const auto signal = termination != nullptr ? termination() : std::nullopt) {
+    if (const auto signal = loop != nullptr ? loop->Termination() : std::nullopt) {
       result.status = WriteResult::Status::kTerminated;
       result.signal = *signal;
       return result;
@@ -51,14 +56,12 @@ WriteResult WriteAll(int fd, std::string_view bytes, milliseconds no_progress_ti
       result.status = WriteResult::Status::kTimedOut;
       return result;
     }
-    const auto left = termination != nullptr ? deadline.Slice(now, kWaitSlice) : deadline.Left(now);
-    if (poll_said_ready) {
-      std::this_thread::sleep_for(std::min(left, kBusyBackoff));
-      poll_said_ready = false;
-      continue;
-    }
-    pollfd watch{fd, POLLOUT, 0};
-    if (::poll(&watch, 1, static_cast<int>(left.count())) > 0) {
+    // A descriptor that said it was ready and took nothing is tried again a moment later.
+    pollfd watch{poll_said_ready ? -1 : fd, POLLOUT, 0};
+    const Deadline wait =
+        poll_said_ready ? Deadline(now, std::min(deadline.Left(now), kBusyBackoff)) : deadline;
+    poll_said_ready = false;
+    if (AwaitPrinter(loop, watch, wait) == EventLoop::End::kReady) {
       poll_said_ready = true;
       if ((watch.revents & POLLHUP) != 0) result.hung_up = true;
     }

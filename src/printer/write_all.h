@@ -4,10 +4,13 @@
 #include <optional>
 #include <string_view>
 
+#include "event_loop/event_loop.h"
+
 namespace rollbook {
 
-// Tells of a signal that ends the program, once one has come.
-using TerminationCheck = std::optional<int> (*)();
+// Waits until `watch` has an event, a signal that ends the program came (with a `loop`) or
+// `deadline` passed.
+EventLoop::End AwaitPrinter(EventLoop* loop, pollfd& watch, const Deadline& deadline);
 
 // How the write of a whole buffer ended.
 struct WriteResult {
@@ -27,11 +30,11 @@ struct WriteResult {
 // Writes every byte to a non-blocking descriptor, waiting while it takes no more and giving up
 // once `no_progress_timeout` has passed without a byte taken. Partial writes and EINTR are
 // resumed. A reader of a pipe that has gone away is an EPIPE failure when SIGPIPE is ignored,
-// as the terminal session and the pipe printer have it. A `termination` that tells of a signal
-// ends the waiting at once (kTerminated): a stalled printer does not hold up the end of the
-// program.
+// as the program's signal policy has it. The wait for room is the event loop's: a signal that
+// ends the program ends it at once (kTerminated), so a stalled printer does not hold up the end
+// of the program, and the keyboard is read meanwhile.
 WriteResult WriteAll(int fd, std::string_view bytes, std::chrono::milliseconds no_progress_timeout,
-                     TerminationCheck termination = nullptr);
+                     EventLoop* loop = nullptr);
 
 // Writes every byte to a regular file opened for blocking writes. Such a file never raises
 // SIGPIPE nor answers EAGAIN, so the write is one call per buffer. Partial writes and EINTR

@@ -168,6 +168,7 @@ void PrintReport(Console& console, UserFileReader& reader, const ReportDefinitio
   const std::vector<TitleItem> title = TitleLine(report, criterion);
   console.BeginPrinterRun(report.name);
   ReportHeader(console, title, report.legend);
+  reader.set_block_check([&console] { console.CheckSignal(); });
   ForEachSelected(reader, report, criterion, [&](const UserRecord& record) {
     MemberLine(console, report.member_line, record);
   });

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
@@ -19,10 +20,12 @@
 #include "base/deadline.h"
 
 // What goes to the terminal, besides what ncurses sends for painting: its start-up and end
-// sequences (alternate screen, keypad transmit mode), the bell, and after the end either the
+// sequences (alternate screen, keypad transmit mode `smkx`/`rmkx`, and on the xterm family
+// ESC [ ? 1036 h / l, Alt sent as Esc and the key), the bell, and after the end either the
 // rows of the last screen as plain text lines (a terminal with an alternate screen) or a cursor
-// address. Every string of the terminal's description goes out through tputs, which turns its
-// padding ("$<5>") into the delay it asks for instead of text.
+// address. Every string of the terminal's description goes through tputs, which turns its
+// padding ("$<5>") into the delay it asks for instead of text, and then to the session's own
+// writer; ncurses writes its painting into the writer's file, sent after every refresh.
 
 namespace rollbook {
 
@@ -62,10 +65,14 @@ std::string Padded(const std::string& capability) {
   return bytes;
 }
 
-// Sends a string of the terminal's description along with what curses paints.
-void Send(const std::string& capability) {
-  if (!capability.empty()) putp(capability.c_str());
+// The xterm family sends Alt with a key as an 8-bit Meta byte unless asked for Esc and the key.
+bool XtermFamily() {
+  const char* type = std::getenv("TERM");
+  return type != nullptr && std::string_view(type).starts_with("xterm");
 }
+
+constexpr std::string_view kAltAsEscape = "\x1b[?1036h";
+constexpr std::string_view kAltAsMeta = "\x1b[?1036l";
 
 // The keys the terminal's description names, with what each is on the PC keyboard: kf13 to
 // kf24 are Shift with F1 to F12.
@@ -106,63 +113,88 @@ std::vector<TerminalKey> DescribedKeys() {
 
 }  // namespace
 
-std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
-  std::unique_ptr<CursesTerminal> terminal(new CursesTerminal());
+std::unique_ptr<CursesTerminal> CursesTerminal::Open(EventLoop& loop) {
+  std::unique_ptr<CursesTerminal> terminal(new CursesTerminal(loop));
   if (!terminal->Setup()) return nullptr;
   return terminal;
 }
 
+CursesTerminal::CursesTerminal(EventLoop& loop)
+    : loop_(loop),
+      keys_(STDIN_FILENO, loop,
+            TerminalChanges{[this] { Resize(); }, [this] { Continued(); }, [this] { Suspend(); }}),
+      writer_(STDOUT_FILENO, loop) {}
+
 CursesTerminal::~CursesTerminal() { modes_.UndoAll(); }
 
+// Each step's undo is registered before the step, so that a set-up that fails half way (for
+// lack of memory too) undoes exactly what it did.
 bool CursesTerminal::Setup() {
-  termios shell_modes{};
-  const bool have_shell_modes = tcgetattr(STDOUT_FILENO, &shell_modes) == 0;
-  // The size comes from the terminal itself, not from LINES and COLUMNS in the environment.
-  use_tioctl(TRUE);
+  if (tcgetattr(STDOUT_FILENO, &shell_modes_) != 0) return false;
+  if (writer_.curses_output() == nullptr) return false;
+  // Stops are the program's own before curses starts, so that curses installs no handler.
+  loop_.signals().HandleStops();
+  modes_.Push([this] {
+    if (curses_ == nullptr) return;
+    endwin();
+    writer_.Send();
+    delscreen(curses_);
+    curses_ = nullptr;
+  });
   errno = 0;
-  curses_ = newterm(nullptr, stdout, stdin);
+  curses_ = newterm(nullptr, writer_.curses_output(), stdin);
   if (curses_ == nullptr) {
     if (errno == ENOMEM) throw std::bad_alloc();
     return false;
   }
-  modes_.Push([this] {
-    endwin();
-    delscreen(curses_);
-    curses_ = nullptr;
-  });
   if (Capability("cup").empty()) return false;
-  raw();
   nonl();
   noecho();
   intrflush(stdscr, FALSE);
   // Keys are read from standard input by the program itself: curses must neither read them
   // nor hold back a repaint while some are waiting.
   typeahead(-1);
-  if (have_shell_modes) KeepFlowControl(shell_modes);
+  xterm_ = XtermFamily();
   alternate_screen_ = !Capability("smcup").empty();
+  modes_.Push([] { DisarmCrashRestore(); });
+  ArmCrashRestore(STDOUT_FILENO, shell_modes_,
+                  Padded(Capability("sgr0")) + Padded(Capability("cnorm")) +
+                      Padded(Capability("rmkx")) + std::string(xterm_ ? kAltAsMeta : "") +
+                      Padded(Capability("rmcup")));
+  modes_.Push([this] { tcsetattr(STDOUT_FILENO, TCSANOW, &shell_modes_); });
+  EnterRawMode();
   keys_.SetTerminalKeys(DescribedKeys());
-  // With the keypad in transmit mode the keys send what the description says they do.
-  Send(Capability("smkx"));
-  modes_.Push([] { Send(Capability("rmkx")); });
-  if (have_shell_modes) {
-    const std::string reset = Padded(Capability("sgr0")) + Padded(Capability("cnorm")) +
-                              Padded(Capability("rmkx")) + Padded(Capability("rmcup"));
-    crash_guard_.emplace(STDOUT_FILENO, shell_modes, reset);
-    modes_.Push([this] { crash_guard_.reset(); });
+  modes_.Push([this] { KeyModes(false); });
+  // On the terminal before the first key is read.
+  KeyModes(true);
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
   }
+  keys_.StartReading();
   return true;
 }
 
 // Raw mode switches XON/XOFF flow control off; a serial line may need it, so it stays as the
-// operator had it.
-void CursesTerminal::KeepFlowControl(const termios& shell_modes) {
-  termios modes{};
-  if (tcgetattr(STDOUT_FILENO, &modes) != 0) return;
-  constexpr tcflag_t kFlowControl = IXON | IXOFF;
-  modes.c_iflag = (modes.c_iflag & ~kFlowControl) | (shell_modes.c_iflag & kFlowControl);
-  tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes);
-  // What curses puts back whenever it takes the terminal again.
-  def_prog_mode();
+// operator had it. Output is sent as it is, so that a line feed moves only down, as curses
+// counts on.
+void CursesTerminal::EnterRawMode() {
+  termios modes = shell_modes_;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+  modes.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | ICRNL | INLCR | IGNCR | ISTRIP);
+  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  // TCSANOW: a terminal that reads nothing must not hold the change up.
+  tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
+}
+
+void CursesTerminal::Emit(const std::string& capability) { writer_.Send(Padded(capability)); }
+
+void CursesTerminal::KeyModes(bool on) {
+  std::string bytes = Padded(Capability(on ? "smkx" : "rmkx"));
+  if (xterm_) bytes += on ? kAltAsEscape : kAltAsMeta;
+  writer_.Send(bytes);
 }
 
 void CursesTerminal::Show(const Screen& screen) {
@@ -176,6 +208,7 @@ void CursesTerminal::Paint(bool force) {
   if (TooSmall()) {
     if (force || !notice_painted_) PaintNotice();
     refresh();
+    writer_.Send();
     return;
   }
   if (notice_painted_) {
@@ -203,13 +236,14 @@ void CursesTerminal::Paint(bool force) {
     painted_version_ = shown_.version();
     painted_first_row_ = first_row;
   }
-  if (shown_.beeps() != beeps_rung_) {
-    beeps_rung_ = shown_.beeps();
-    beep();
-  }
   // Column 81 (a full row) shows the cursor on the last column.
   move(shown_.row() - first_row, std::min(shown_.column(), Screen::kColumns) - 1);
   refresh();
+  writer_.Send();
+  if (shown_.beeps() != beeps_rung_) {
+    beeps_rung_ = shown_.beeps();
+    Emit(Capability("bel"));
+  }
 }
 
 void CursesTerminal::PaintNotice() {
@@ -249,8 +283,7 @@ KeyEvent CursesTerminal::Wait(milliseconds timeout) {
       Suspend();
     } else if (TooSmall()) {
       // Keys typed at a screen the operator cannot see are not acted on.
-      beep();
-      refresh();
+      Emit(Capability("bel"));
     } else {
       return *key;
     }
@@ -258,26 +291,20 @@ KeyEvent CursesTerminal::Wait(milliseconds timeout) {
 }
 
 void CursesTerminal::Suspend() {
-  Send(Capability("rmkx"));
+  if (loop_.signals().stops_ignored()) return;
+  KeyModes(false);
   endwin();
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction previous {};
-  sigaction(SIGTSTP, &stop, &previous);
-  // Returns once the shell continues the program; at once where no shell controls the job.
-  raise(SIGTSTP);
-  sigaction(SIGTSTP, &previous, nullptr);
-  // Going on again, the program is told so by SIGCONT as well: it is seen to here.
-  signals_.TakeContinued();
+  writer_.Send();
+  tcsetattr(STDOUT_FILENO, TCSANOW, &shell_modes_);
+  loop_.signals().StopAsByDefault();
   Continued();
 }
 
 // Stopped by Ctrl+Z or from outside (kill -STOP), the program left the terminal to the shell,
 // which set its own modes and wrote on it; its size may have changed meanwhile.
 void CursesTerminal::Continued() {
-  reset_prog_mode();
-  Send(Capability("smkx"));
+  EnterRawMode();
+  KeyModes(true);
   clearok(curscr, TRUE);
   Resize();
 }
@@ -297,8 +324,7 @@ void CursesTerminal::Finish(const Screen& screen) {
     // Leaving the full screen puts the cursor on the bottom row; it goes back where it stood.
     const std::string park = ParkCursor();
     modes_.UndoAll();
-    std::fwrite(park.data(), 1, park.size(), stdout);
-    std::fflush(stdout);
+    writer_.Send(park);
     return;
   }
   modes_.UndoAll();
@@ -310,10 +336,8 @@ void CursesTerminal::Finish(const Screen& screen) {
     }
   }
   for (int row = 1; row <= last_row; ++row) {
-    const std::string line = charset_.Encode(screen.RowText(row)) + '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    writer_.Send(charset_.Encode(screen.RowText(row)) + '\n');
   }
-  std::fflush(stdout);
 }
 
 }  // namespace rollbook

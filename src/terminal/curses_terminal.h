@@ -1,5 +1,6 @@
 #pragma once
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,11 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "event_loop/event_loop.h"
 #include "terminal/fd_key_source.h"
 #include "terminal/locale_charset.h"
 #include "terminal/mode_stack.h"
-#include "terminal/signals.h"
 #include "terminal/terminal_session.h"
+#include "terminal/terminal_writer.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -23,14 +25,17 @@ namespace rollbook {
 // or scrolls anything. A terminal of 24 rows shows rows 1 to 24 of the model, or rows 2 to 25
 // while the cursor stands on row 25; a smaller one shows a notice until it is made larger, and
 // a key typed meanwhile only rings the bell. Keys are read as bytes and decoded by the same
-// decoder as in plain mode, with the key strings of the terminal's description; Ctrl+Z hands
-// the terminal to the shell until the program is continued, and a program continued after any
-// stop gets its terminal modes back and paints the screen again.
+// decoder as in plain mode, with the key strings of the terminal's description; Ctrl+Z (and
+// SIGTSTP from outside) hands the terminal to the shell until the program is continued, and a
+// program continued after any stop gets its terminal modes back and paints the screen again.
+// Every byte for the terminal goes through the session's own writer (TerminalWriter), and the
+// terminal's modes are the session's own: curses is told of neither, so no curses code ever
+// blocks on the terminal or changes its modes.
 class CursesTerminal final : public TerminalSession, public Display, public KeySource {
  public:
   // nullptr when this terminal cannot be driven full screen (an unknown terminal type, or one
   // without cursor addressing).
-  static std::unique_ptr<CursesTerminal> Open();
+  static std::unique_ptr<CursesTerminal> Open(EventLoop& loop);
   ~CursesTerminal() override;
 
   Display& display() override { return *this; }
@@ -47,9 +52,16 @@ class CursesTerminal final : public TerminalSession, public Display, public KeyS
   std::optional<int> PendingTermination() override { return keys_.PendingTermination(); }
 
  private:
-  CursesTerminal() = default;
+  explicit CursesTerminal(EventLoop& loop);
   bool Setup();
-  void KeepFlowControl(const termios& shell_modes);
+  // Raw mode as the program reads keys in it, the shell's flow control kept.
+  void EnterRawMode();
+  // Sends a string of the terminal's description (its padding worked out) with what curses
+  // painted.
+  void Emit(const std::string& capability);
+  // The modes of the program's run that the terminal itself holds (keypad transmit mode, Alt
+  // as Esc), on or off.
+  void KeyModes(bool on);
   void Paint(bool force);
   void PaintNotice();
   // Takes the terminal's new size and paints everything again.
@@ -64,12 +76,14 @@ class CursesTerminal final : public TerminalSession, public Display, public KeyS
   // The sequence that puts the terminal's cursor where the program's stands.
   std::string ParkCursor() const;
 
-  SignalWatch signals_;
-  FdKeySource keys_{STDIN_FILENO, signals_,
-                    TerminalChanges{[this] { Resize(); }, [this] { Continued(); }}};
+  EventLoop& loop_;
+  FdKeySource keys_;
   LocaleCharset charset_;
-  std::optional<CrashGuard> crash_guard_;
+  TerminalWriter writer_;
   ModeStack modes_;
+  termios shell_modes_{};
+  // The terminal is of the xterm family: it is asked to send Alt as Esc and the key.
+  bool xterm_ = false;
   ::screen* curses_ = nullptr;
   Screen shown_;
   // The screen as last handed to curses.

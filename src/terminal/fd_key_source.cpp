@@ -1,19 +1,13 @@
 #include "terminal/fd_key_source.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <new>
-#include <stdexcept>
-#include <system_error>
 
 #include "base/deadline.h"
-#include "base/wait_slice.h"
 
 namespace rollbook {
 
@@ -23,12 +17,11 @@ using std::chrono::milliseconds;
 
 // A moment long after any byte: input that has ended gives every unfinished sequence up.
 constexpr milliseconds kLongAfter = milliseconds::max() / 2;
-
-std::pair<UniqueFd, UniqueFd> MakePipe() {
-  int ends[2] = {-1, -1};
-  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot make a pipe");
-  return {UniqueFd(ends[0]), UniqueFd(ends[1])};
-}
+// Long enough for the hang-up signal that follows the end of a terminal's input.
+constexpr milliseconds kHangUpGrace{500};
+// A terminal that refuses the read while the program runs in the background is tried again
+// this much later: it tells of no change by itself.
+constexpr milliseconds kRefusedRetry{100};
 
 // The terminal belongs to another job: the program was put in the background.
 bool InBackground(int fd) {
@@ -36,112 +29,86 @@ bool InBackground(int fd) {
   return foreground > 0 && foreground != getpgrp();
 }
 
-void Poke(int fd) { [[maybe_unused]] const ssize_t written = write(fd, "", 1); }
+// The deadline of `deadline` or `cap` from `now`, whichever comes first.
+Deadline Earlier(const Deadline& deadline, milliseconds now, milliseconds cap) {
+  const milliseconds left = deadline.Left(now);
+  return {now, left == Deadline::kNever ? cap : std::min(left, cap)};
+}
 
 }  // namespace
 
-FdKeySource::FdKeySource(int fd, SignalWatch& signals, TerminalChanges changes)
-    : fd_(fd), signals_(signals), changes_(std::move(changes)) {
-  std::tie(arrived_read_, arrived_write_) = MakePipe();
-  std::tie(stop_read_, stop_write_) = MakePipe();
-  // Every signal goes to the program's own thread, where it cuts short the wait it comes in.
-  sigset_t all{};
-  sigset_t previous{};
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  try {
-    reader_ = std::jthread([this](const std::stop_token& stop) { ReadInBackground(stop); });
-  } catch (const std::system_error&) {
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    // What a thread needs and cannot get is memory for its stack.
-    throw std::bad_alloc();
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
+FdKeySource::FdKeySource(int fd, EventLoop& loop, TerminalChanges changes)
+    : fd_(fd), loop_(loop), changes_(std::move(changes)) {}
 
 FdKeySource::~FdKeySource() {
-  reader_.request_stop();
-  Poke(stop_write_.get());
-  room_.notify_all();
-  reader_.join();
+  if (reading_) loop_.Watch(nullptr);
 }
 
-void FdKeySource::ReadInBackground(const std::stop_token& stop) {
-  while (!stop.stop_requested()) {
-    {
-      std::unique_lock guard(lock_);
-      room_.wait(guard, stop, [this] { return held_ < kHeldBytes || ended_; });
-      if (stop.stop_requested() || ended_) return;
-    }
-    std::array<pollfd, 2> fds{pollfd{fd_, POLLIN, 0}, pollfd{stop_read_.get(), POLLIN, 0}};
-    if (poll(fds.data(), fds.size(), -1) <= 0) continue;
-    if (fds[1].revents != 0) return;
-    std::unique_lock guard(lock_);
-    ReadWaiting();
-    // A terminal that refuses the read while the program runs in the background: again later.
-    if (refused_) room_.wait_for(guard, stop, kWaitSlice, [] { return false; });
-  }
+void FdKeySource::StartReading() {
+  loop_.Watch(this);
+  reading_ = true;
 }
 
-void FdKeySource::ReadWaiting() {
-  if (ended_ || held_ >= kHeldBytes) return;
-  pollfd ready{fd_, POLLIN, 0};
-  if (poll(&ready, 1, 0) <= 0) return;
+bool FdKeySource::WantsInput() const {
+  return !ended_ && !refused_at_ && decoder_.held() < kHeldBytes;
+}
+
+void FdKeySource::ReadInput() {
   std::array<char, kHeldBytes> bytes;
-  const ssize_t count = read(fd_, bytes.data(), kHeldBytes - held_);
+  const std::size_t room = kHeldBytes - std::min(decoder_.held(), kHeldBytes);
+  const ssize_t count = ::read(fd_, bytes.data(), room);
   if (count > 0) {
-    arrivals_.push_back({std::string(bytes.data(), static_cast<std::size_t>(count)), SteadyNow()});
-    held_ += static_cast<std::size_t>(count);
+    decoder_.Feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), SteadyNow());
   } else if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
     return;
   } else if (count < 0 && errno == EIO && InBackground(fd_)) {
-    refused_ = true;
-    return;
+    refused_at_ = SteadyNow();
   } else {
     ended_ = true;
   }
-  refused_ = false;
-  Poke(arrived_write_.get());
 }
 
-bool FdKeySource::TakeArrivals() {
-  const std::lock_guard guard(lock_);
-  // What waits now is seen at once, whether or not the reader has come to it yet.
-  ReadWaiting();
-  // The decoder takes more only once it has worked through most of what it holds.
-  if (decoder_.held() < kHeldBytes) {
-    for (const Arrival& arrival : arrivals_) decoder_.Feed(arrival.bytes, arrival.at);
-    arrivals_.clear();
-    held_ = 0;
-    room_.notify_all();
-  }
-  return ended_ && arrivals_.empty();
+std::optional<KeyEvent> FdKeySource::TakeEvent() {
+  if (const auto signal = loop_.Termination()) return Terminated{*signal};
+  if (loop_.signals().Take(SIGINT)) return Key::Named(KeyCode::kBreak);
+  return std::nullopt;
 }
 
-void FdKeySource::AwaitArrival(milliseconds wait) {
-  pollfd arrived{arrived_read_.get(), POLLIN, 0};
-  // A signal cuts the wait short.
-  if (poll(&arrived, 1, static_cast<int>(wait.count())) <= 0) return;
-  std::array<char, 64> sink;
-  while (read(arrived_read_.get(), sink.data(), sink.size()) > 0) {
-  }
+void FdKeySource::TakeTerminalChanges() {
+  SignalPolicy& signals = loop_.signals();
+  if (signals.Take(SIGTSTP) && changes_.stopped) changes_.stopped();
+  if (signals.Take(SIGCONT) && changes_.continued) changes_.continued();
+  if (signals.Take(SIGWINCH) && changes_.resized) changes_.resized();
 }
 
 KeyEvent FdKeySource::Wait(milliseconds timeout) {
-  const Deadline deadline = Deadline::FromNow(timeout);
+  Deadline deadline = Deadline::FromNow(timeout);
   while (true) {
-    if (auto event = signals_.TakeEvent()) return *event;
-    if (signals_.TakeContinued() && changes_.continued) changes_.continued();
-    if (signals_.TakeResize() && changes_.resized) changes_.resized();
-    const bool ended = TakeArrivals();
-    if (const auto key = decoder_.Next(ended ? kLongAfter : SteadyNow())) return *key;
-    if (ended && !decoder_.waiting()) return signals_.InputEnded(deadline.Left(SteadyNow()));
-    if (deadline.Passed(SteadyNow())) return NoKey{};
-    auto wait = deadline.Slice(SteadyNow(), kWaitSlice);
-    if (decoder_.waiting()) {
-      wait = std::min(wait, std::max(decoder_.GiveUpAt() - SteadyNow(), milliseconds{1}));
+    if (auto event = TakeEvent()) return *event;
+    TakeTerminalChanges();
+    if (reading_) loop_.ReadInputNow();
+    const milliseconds now = SteadyNow();
+    if (const auto key = decoder_.Next(ended_ ? kLongAfter : now)) return *key;
+    const bool closed = ended_ && !decoder_.waiting();
+    // A terminal that hangs up ends the input a moment before its SIGHUP arrives.
+    if (closed && deadline.never()) deadline = Deadline(now, kHangUpGrace);
+    if (deadline.Passed(now)) {
+      if (closed) return InputClosed{};
+      return NoKey{};
     }
-    AwaitArrival(wait);
+    Deadline wait = deadline;
+    if (decoder_.waiting() && !ended_) {
+      wait = Earlier(deadline, now, std::max(decoder_.GiveUpAt() - now, milliseconds{1}));
+    }
+    if (refused_at_) {
+      const milliseconds retry = *refused_at_ + kRefusedRetry - now;
+      if (retry <= milliseconds::zero()) {
+        refused_at_.reset();
+        continue;
+      }
+      wait = Earlier(wait, now, retry);
+    }
+    loop_.Wait({}, wait, EventLoop::Wake::kAnyEvent);
   }
 }
 

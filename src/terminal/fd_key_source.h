@@ -1,19 +1,13 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <string>
-#include <thread>
 #include <vector>
 
-#include "base/unique_fd.h"
 #include "console/key_source.h"
+#include "event_loop/event_loop.h"
 #include "terminal/key_decoder.h"
-#include "terminal/signals.h"
 
 namespace rollbook {
 
@@ -23,63 +17,55 @@ struct TerminalChanges {
   std::function<void()> resized;
   // The program was stopped and is going on again: the terminal may have been anyone's since.
   std::function<void()> continued;
+  // SIGTSTP came from outside: the program stops as it would for Ctrl+Z.
+  std::function<void()> stopped;
 };
 
 // Keys read as bytes from a file descriptor and decoded: redirected standard input, the
 // full-screen terminal in raw mode, or a terminal in its own line mode. End of file (or a
 // terminal that went away) closes the input for good.
 //
-// The bytes are read as they arrive, also while the program is busy elsewhere (a report pass,
-// a printer that holds it up, a screen slow to take its output), each with the moment it came,
-// so that the Esc delay is judged by the real pauses in the typing. A reader thread does that
-// and nothing else: it only moves bytes into a bounded store; every key is decoded and acted on
-// by the program's own thread. Once the store holds kHeldBytes, the reader waits for room and
-// the rest stays where it was, as in a keyboard's own buffer.
-class FdKeySource : public KeySource {
+// Once StartReading has been called, the event loop reads the bytes whenever the program
+// waits (for a key, a pause, a printer that holds it up, a screen slow to take its output) and
+// between blocks of records, each with the moment it came, so that the Esc delay is judged by
+// the real pauses in the typing. One thread, one reader. The decoder holds at most kHeldBytes
+// bytes not yet made keys; the rest stays where it was, as in a keyboard's own buffer.
+class FdKeySource : public KeySource, public InputWatcher {
  public:
   static constexpr std::size_t kHeldBytes = 4096;
 
-  FdKeySource(int fd, SignalWatch& signals, TerminalChanges changes = {});
+  FdKeySource(int fd, EventLoop& loop, TerminalChanges changes = {});
   ~FdKeySource() override;
   FdKeySource(const FdKeySource&) = delete;
   FdKeySource& operator=(const FdKeySource&) = delete;
 
+  // From now on the loop reads this keyboard whenever it waits.
+  void StartReading();
+
   KeyEvent Wait(std::chrono::milliseconds timeout) override;
-  std::optional<int> PendingTermination() override { return signals_.Termination(); }
+  std::optional<int> PendingTermination() override { return loop_.Termination(); }
+  void CollectInput() override { loop_.ReadInputNow(); }
   // The key strings of the terminal's own description.
   void SetTerminalKeys(std::vector<TerminalKey> keys) { decoder_.SetTerminalKeys(std::move(keys)); }
 
- private:
-  struct Arrival {
-    std::string bytes;
-    std::chrono::milliseconds at;
-  };
+  int input_fd() const override { return fd_; }
+  bool WantsInput() const override;
+  void ReadInput() override;
 
-  void ReadInBackground(const std::stop_token& stop);
-  // Reads what is waiting on the descriptor now, without blocking; under `lock_`.
-  void ReadWaiting();
-  // Hands every byte that has arrived to the decoder; true once the input has ended.
-  bool TakeArrivals();
-  // Sleeps up to `wait`, or until the reader has brought bytes or a signal came.
-  void AwaitArrival(std::chrono::milliseconds wait);
+ private:
+  // What a recorded signal makes of a key wait: Terminated, or the Break key for SIGINT.
+  std::optional<KeyEvent> TakeEvent();
+  // Acts on a change of size, a continue and a stop that came.
+  void TakeTerminalChanges();
 
   int fd_;
-  SignalWatch& signals_;
+  EventLoop& loop_;
   TerminalChanges changes_;
   KeyDecoder decoder_;
-  // The reader wakes the program's thread through this pipe, and is stopped through the other.
-  UniqueFd arrived_read_;
-  UniqueFd arrived_write_;
-  UniqueFd stop_read_;
-  UniqueFd stop_write_;
-  std::mutex lock_;
-  std::condition_variable_any room_;
-  std::deque<Arrival> arrivals_;
-  std::size_t held_ = 0;
+  bool reading_ = false;
   bool ended_ = false;
-  // The last read was refused: a terminal read from the background.
-  bool refused_ = false;
-  std::jthread reader_;
+  // The last read was refused (a terminal read from the background), at this moment.
+  std::optional<std::chrono::milliseconds> refused_at_;
 };
 
 }  // namespace rollbook

@@ -6,8 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <variant>
+
+#include "test_support/signal_sender.h"
 
 namespace rollbook {
 namespace {
@@ -47,9 +48,10 @@ std::string Describe(const KeyEvent& event) {
 }
 
 TEST(FdKeySourceTest, KeysWaitingAreTakenInOrder) {
-  SignalWatch signals;
+  EventLoop loop;
   PipeInput input;
-  FdKeySource keys(input.reader(), signals);
+  FdKeySource keys(input.reader(), loop);
+  keys.StartReading();
   input.Write("7\x1b[D\r");
   EXPECT_EQ(Describe(keys.Wait(milliseconds::zero())), Describe(Char('7')));
   EXPECT_EQ(Describe(keys.Wait(milliseconds::zero())), Describe(Key::Named(KeyCode::kLeft)));
@@ -59,25 +61,36 @@ TEST(FdKeySourceTest, KeysWaitingAreTakenInOrder) {
 }
 
 TEST(FdKeySourceTest, LoneEscapeComesWithoutMoreInput) {
-  SignalWatch signals;
+  EventLoop loop;
   PipeInput input;
-  FdKeySource keys(input.reader(), signals);
+  FdKeySource keys(input.reader(), loop);
+  keys.StartReading();
   input.Write("\x1b");
   EXPECT_EQ(Describe(keys.Wait(KeySource::kForever)), Describe(Key::Named(KeyCode::kEscape)));
 }
 
-// Bytes are read as they come, also while nobody waits for a key: Esc typed alone and a key
-// after it stay two keys, however late the program looks.
-TEST(FdKeySourceTest, BytesKeepTheMomentTheyCameWhileNobodyWaits) {
-  SignalWatch signals;
+// Bytes are read as they come, also while the program waits for something else (a printer)
+// or works between blocks: Esc typed alone and a key after it stay two keys, however late
+// the program looks at them; Esc and a key read together are one Alt key.
+TEST(FdKeySourceTest, BytesKeepTheMomentTheyWereReadWhileTheProgramDidOtherThings) {
+  EventLoop loop;
   PipeInput input;
-  FdKeySource keys(input.reader(), signals);
+  FdKeySource keys(input.reader(), loop);
+  keys.StartReading();
   input.Write("\x1b");
-  std::this_thread::sleep_for(milliseconds(100));
+  // A printer's wait, longer than the Esc delay: the keyboard is read in it.
+  loop.Wait({}, Deadline::FromNow(KeyDecoder::kEscapeTimeout * 2));
   input.Write("x");
-  std::this_thread::sleep_for(milliseconds(100));
+  // Between two blocks of records.
+  keys.CollectInput();
+  input.Write("\x1by");
+  keys.CollectInput();
   EXPECT_EQ(Describe(keys.Wait(milliseconds::zero())), Describe(Key::Named(KeyCode::kEscape)));
   EXPECT_EQ(Describe(keys.Wait(milliseconds::zero())), Describe(Char('x')));
+  const KeyEvent alt_y = keys.Wait(KeySource::kForever);
+  ASSERT_TRUE(std::holds_alternative<Key>(alt_y));
+  EXPECT_EQ(std::get<Key>(alt_y).code, KeyCode::kExtended) << "Alt+Y";
+  EXPECT_EQ(std::get<Key>(alt_y).byte, 21) << "Alt+Y";
 }
 
 TEST(FdKeySourceTest, EndOfInputClosesEveryWait) {
@@ -89,9 +102,10 @@ TEST(FdKeySourceTest, EndOfInputClosesEveryWait) {
                         {"poll", milliseconds::zero()},
                         {"short wait", milliseconds(30)}};
   for (const Case& c : cases) {
-    SignalWatch signals;
+    EventLoop loop;
     PipeInput input;
-    FdKeySource keys(input.reader(), signals);
+    FdKeySource keys(input.reader(), loop);
+    keys.StartReading();
     input.Write("a\x1b");
     input.CloseWriter();
     EXPECT_EQ(Describe(keys.Wait(KeySource::kForever)), Describe(Char('a'))) << c.name;
@@ -116,10 +130,11 @@ TEST(FdKeySourceTest, SignalsEndTheWait) {
                         {SIGHUP, Terminated{SIGHUP}},
                         {SIGQUIT, Terminated{SIGQUIT}}};
   for (const Case& c : cases) {
-    SignalWatch signals;
+    EventLoop loop;
     PipeInput input;
-    FdKeySource keys(input.reader(), signals);
-    raise(c.signal);
+    FdKeySource keys(input.reader(), loop);
+    keys.StartReading();
+    const test_support::SignalSender sender(getpid(), c.signal);
     EXPECT_EQ(Describe(keys.Wait(KeySource::kForever)), Describe(c.event)) << c.signal;
   }
 }

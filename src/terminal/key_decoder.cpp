@@ -307,11 +307,12 @@ std::optional<Key> KeyDecoder::Next(std::chrono::milliseconds now) {
 
 // What the `length` bytes held make when nothing more has come for them: Esc alone, Esc and
 // one character (the Alt key with it), a cut control sequence (one unknown key), or a cut
-// character (none).
+// character (a character the code page lacks: typed, but none of ours).
 std::optional<Key> KeyDecoder::GiveUp(std::size_t length) {
   const std::string_view bytes = std::string_view(pending_).substr(head_, length);
-  if (static_cast<std::uint8_t>(bytes[0]) != kEsc) {
+  if (const auto first = static_cast<std::uint8_t>(bytes[0]); first != kEsc) {
     Consume(length);
+    if (first >= 0x80) return Named(KeyCode::kForeign);
     return std::nullopt;
   }
   // Esc pressed twice: the first is a key of its own.
@@ -408,7 +409,9 @@ KeyDecoder::Decoded KeyDecoder::DecodeCharacter(std::string_view bytes) {
   std::mbstate_t state{};
   const std::size_t length = std::mbrtowc(&wide, bytes.data(), bytes.size(), &state);
   if (length == static_cast<std::size_t>(-2)) return {Match::kIncomplete, bytes.size(), {}};
-  if (length == static_cast<std::size_t>(-1) || length == 0) return {Match::kDropped, 1, {}};
+  // A byte the locale's character set has no character for is typed, but is none of ours.
+  if (length == static_cast<std::size_t>(-1)) return {Match::kKey, 1, Named(KeyCode::kForeign)};
+  if (length == 0) return {Match::kDropped, 1, {}};
   const auto byte = UnicodeToCp437(static_cast<char32_t>(wide));
   return {Match::kKey, length, byte ? Key::Character(*byte) : Named(KeyCode::kForeign)};
 }

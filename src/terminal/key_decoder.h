@@ -40,12 +40,13 @@ struct TerminalKey {
 // Turns the bytes a terminal sends into key presses. Each byte comes with the moment it
 // arrived, and a sequence is cut where the input paused for kEscapeTimeout: a sequence left
 // unfinished is given up then (a lone Esc is the Esc key, Esc and one character the Alt key
-// with it, a longer cut sequence one key with no known code; a cut character is dropped).
+// with it, a longer cut sequence one key with no known code, a cut character a kForeign key).
 // Every complete escape sequence is one key press: a sequence the program has no name for is
 // an extended key with scan code 0, never an Esc followed by text; Esc before a whole sequence
 // is Alt with that key. Carriage return with a line feed right after it is one Enter. Typed
 // characters are read in the locale's multibyte character set (LC_CTYPE) and become code page
-// 437 bytes; one the code page lacks is a kForeign key.
+// 437 bytes; one the code page lacks, and a byte that is no character of the locale's set,
+// is a kForeign key.
 class KeyDecoder {
  public:
   static constexpr std::chrono::milliseconds kEscapeTimeout{35};

@@ -102,19 +102,22 @@ TEST_F(KeyDecoderTest, EveryVariantOfEveryKey) {
       {"\xe2\x82\xac!", {K(KeyCode::kForeign), Char('!')}},
       {"\xf0\x9f\x98\x80!", {K(KeyCode::kForeign), Char('!')}},
       {"\xd0\x96", {K(KeyCode::kForeign)}},
-      // Invalid UTF-8: stray continuation bytes, overlong forms, surrogates, a cut character.
+      // Invalid UTF-8 (stray continuation bytes, overlong forms, surrogates): each byte that is
+      // no character is a key the code page lacks, refused at a prompt, and so is a cut
+      // character.
       {"\xbd"
        "a",
-       {Char('a')}},
-      {"\xc0\xafz", {Char('z')}},
-      {"\xed\xa0\x80y", {Char('y')}},
+       {K(KeyCode::kForeign), Char('a')}},
+      {"\xc0\xafz", {K(KeyCode::kForeign), K(KeyCode::kForeign), Char('z')}},
+      {"\xed\xa0\x80y",
+       {K(KeyCode::kForeign), K(KeyCode::kForeign), K(KeyCode::kForeign), Char('y')}},
       {"\xc3"
        "A",
-       {Char('A')}},
-      {"\xe2\x96", {}},
+       {K(KeyCode::kForeign), Char('A')}},
+      {"\xe2\x96", {K(KeyCode::kForeign)}},
       {"\xff\xfe"
        "b",
-       {Char('b')}},
+       {K(KeyCode::kForeign), K(KeyCode::kForeign), Char('b')}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Describe(DecodeAll(c.bytes)), Describe(c.keys)) << test_support::Escaped(c.bytes);
@@ -148,11 +151,13 @@ TEST_F(KeyDecoderTest, SequencesCutAnywhereAreResumed) {
   }
 }
 
-TEST_F(KeyDecoderTest, CutCharacterIsDroppedWhenNothingFollows) {
+// A lone lead byte (a Latin-1 terminal's é in a UTF-8 locale) is a key once nothing follows:
+// one the code page lacks, refused at a prompt.
+TEST_F(KeyDecoderTest, CutCharacterIsAForeignKeyWhenNothingFollows) {
   KeyDecoder decoder;
   decoder.Feed("\xc2");
   EXPECT_EQ(decoder.Next(kFresh), std::nullopt);
-  EXPECT_EQ(decoder.Next(kLongQuiet), std::nullopt);
+  EXPECT_EQ(decoder.Next(kLongQuiet), K(KeyCode::kForeign));
   EXPECT_FALSE(decoder.waiting());
   decoder.Feed("k");
   EXPECT_EQ(decoder.Next(kFresh), Char('k'));
@@ -403,9 +408,10 @@ TEST_F(KeyDecoderTest, CharactersAreReadInTheLocalesCharacterSet) {
   KeyDecoder decoder;
   decoder.Feed("\xc3\xa9");
   EXPECT_EQ(decoder.Next(kLongQuiet), Key::Character(0x82));
-  // The C locale knows ASCII only: a byte beyond it is no character.
+  // The C locale knows ASCII only: a byte beyond it is no character, and a key all the same.
   std::setlocale(LC_CTYPE, "C");
   decoder.Feed("\xe9z");
+  EXPECT_EQ(decoder.Next(kLongQuiet), Key::Named(KeyCode::kForeign));
   EXPECT_EQ(decoder.Next(kLongQuiet), Char('z'));
 }
 }  // namespace

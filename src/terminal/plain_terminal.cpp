@@ -24,11 +24,14 @@ bool TerminalEchoes() {
 
 }  // namespace
 
-PlainTerminal::PlainTerminal(bool interactive)
+PlainTerminal::PlainTerminal(bool interactive, EventLoop& loop)
     : interactive_(interactive),
       output_is_terminal_(isatty(STDOUT_FILENO) != 0),
       terminal_echoes_(TerminalEchoes()),
-      keys_(STDIN_FILENO, signals_) {}
+      loop_(loop),
+      keys_(STDIN_FILENO, loop) {
+  keys_.StartReading();
+}
 
 // Once a signal has come to end the program, nothing more is written: the output may go to a
 // pipe nobody reads, where a write would wait for ever. A write that waits there when the
@@ -36,13 +39,13 @@ PlainTerminal::PlainTerminal(bool interactive)
 // not at all, so the cut write is not taken up again.
 void PlainTerminal::Write(std::string_view text) {
   while (!text.empty()) {
-    if (signals_.Termination()) {
+    if (loop_.Termination()) {
       __fpurge(stdout);
       return;
     }
     const std::string_view piece = text.substr(0, PIPE_BUF);
     std::fwrite(piece.data(), 1, piece.size(), stdout);
-    if (!signals_.Termination()) std::fflush(stdout);
+    if (!loop_.Termination()) std::fflush(stdout);
     text.remove_prefix(piece.size());
   }
 }

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "event_loop/event_loop.h"
 #include "terminal/fd_key_source.h"
 #include "terminal/locale_charset.h"
-#include "terminal/signals.h"
 #include "terminal/terminal_session.h"
 
 namespace rollbook {
@@ -22,7 +22,7 @@ class PlainTerminal final : public TerminalSession,
                             public RowObserver {
  public:
   // `interactive`: both standard input and output are terminals.
-  explicit PlainTerminal(bool interactive);
+  PlainTerminal(bool interactive, EventLoop& loop);
 
   Display& display() override { return *this; }
   KeySource& keys() override { return *this; }
@@ -43,7 +43,7 @@ class PlainTerminal final : public TerminalSession,
   bool output_is_terminal_;
   // Standard input and output are one terminal that echoes what is typed.
   bool terminal_echoes_;
-  SignalWatch signals_;
+  EventLoop& loop_;
   LocaleCharset charset_;
   FdKeySource keys_;
   // The part of the cursor's row already written, without a line end.

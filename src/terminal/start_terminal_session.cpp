@@ -11,16 +11,16 @@
 
 namespace rollbook {
 
-std::unique_ptr<TerminalSession> StartTerminalSession() {
+std::unique_ptr<TerminalSession> StartTerminalSession(EventLoop& loop) {
   std::setlocale(LC_ALL, "");
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   if (interactive) {
-    if (auto terminal = CursesTerminal::Open()) return terminal;
+    if (auto terminal = CursesTerminal::Open(loop)) return terminal;
     const char* type = std::getenv("TERM");
     std::fprintf(stderr, "rollbook: cannot drive terminal type \"%s\" full screen; plain text\n",
                  type != nullptr ? type : "");
   }
-  return std::make_unique<PlainTerminal>(interactive);
+  return std::make_unique<PlainTerminal>(interactive, loop);
 }
 
 }  // namespace rollbook

@@ -84,6 +84,7 @@ const UserRecord* UserFileReader::NextInPlace() {
 // Reads the next block of whole records; false when no whole record is left.
 bool UserFileReader::FillBuffer() {
   if (at_end_) return false;
+  if (block_check_) block_check_();
   taken_ = 0;
   // The records are read straight into their bytes: a record is nothing but its 414 bytes.
   auto* const bytes = reinterpret_cast<char*>(buffer_.data());

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <source_location>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ class UserFileReader {
   // next read or Close. nullptr at the end.
   const UserRecord* NextInPlace();
   void Close();
+  // Runs `check` before every block of records is read: a pass hears a signal, and takes in
+  // the keys typed meanwhile, whether or not it prints. The check may throw to end the pass.
+  void set_block_check(std::function<void()> check) { block_check_ = std::move(check); }
 
  private:
   bool FillBuffer();
@@ -56,6 +60,7 @@ class UserFileReader {
   std::size_t buffered_ = 0;  // whole records in the buffer
   std::size_t taken_ = 0;     // of which delivered
   bool at_end_ = false;
+  std::function<void()> block_check_;
 };
 
 }  // namespace rollbook

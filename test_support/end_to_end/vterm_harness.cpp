@@ -99,10 +99,12 @@ void VtermSession::Start(const std::string& program, const std::string& term,
       }
     }
     if (chdir(directory_.c_str()) != 0) _exit(126);
-    if (launch.address_space_limit) {
-      const rlimit limit{*launch.address_space_limit, *launch.address_space_limit};
-      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+    if (launch.data_limit) {
+      const rlimit limit{*launch.data_limit, *launch.data_limit};
+      if (setrlimit(RLIMIT_DATA, &limit) != 0) _exit(125);
     }
+    for (const int signal : launch.ignored_signals) ::signal(signal, SIG_IGN);
+    if (launch.nice != 0 && setpriority(PRIO_PROCESS, 0, launch.nice) != 0) _exit(125);
     setenv("TERM", term.c_str(), 1);
     setenv("LANG", kLocale, 1);
     setenv("LC_ALL", kLocale, 1);

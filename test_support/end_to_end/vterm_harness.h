@@ -35,8 +35,14 @@ struct Launch {
   // The program is typed at the prompt "$ " of an interactive shell with job control, as an
   // operator starts it; the session's process is then that shell.
   bool from_shell = false;
-  // The most address space the program may take (RLIMIT_AS), in bytes.
-  std::optional<std::uint64_t> address_space_limit;
+  // The most memory the program may take for its data (RLIMIT_DATA: the heap and every private
+  // writable mapping, the shared libraries' own data included), in bytes.
+  std::optional<std::uint64_t> data_limit;
+  // Signals the program finds ignored, as a parent left them.
+  std::vector<int> ignored_signals;
+  // The program's nice value: a test that must catch it in the middle of a run on a busy
+  // machine runs it at the lowest priority, so that the test is not left waiting behind it.
+  int nice = 0;
 };
 
 // How the program ended.

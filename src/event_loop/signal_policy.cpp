@@ -1,0 +1,163 @@
+#include "event_loop/signal_policy.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+namespace rollbook {
+
+namespace {
+
+// One bit per signal number that has come and not been taken; the wake pipe's write end.
+std::atomic<std::uint64_t> g_pending_signals{0};
+std::atomic<int> g_wake_write{-1};
+int g_wake_read = -1;
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+
+// Every signal whose default action ends the process without a fault of its own, the
+// real-time ones aside (their range is known only at run time), but for the two that only tell
+// of a failed write.
+constexpr std::array kTerminatingFixed{SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                       SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr std::array kIgnored{SIGPIPE, SIGXFSZ};
+constexpr std::array kEvents{SIGINT, SIGWINCH, SIGCONT, SIGTSTP};
+constexpr std::array kCrashes{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+
+// Signal numbers run from 1 to 64.
+std::uint64_t Bit(int signal) { return std::uint64_t{1} << (signal - 1); }
+
+std::uint64_t EventBits() {
+  std::uint64_t bits = 0;
+  for (const int signal : kEvents) bits |= Bit(signal);
+  return bits;
+}
+
+extern "C" void RecordSignal(int signal) {
+  const int saved_errno = errno;
+  g_pending_signals.fetch_or(Bit(signal));
+  if (const int fd = g_wake_write.load(); fd >= 0) {
+    [[maybe_unused]] const ssize_t written = write(fd, "", 1);
+  }
+  errno = saved_errno;
+}
+
+struct CrashRestore {
+  int fd = -1;
+  termios saved{};
+  std::array<char, 256> reset{};
+  std::size_t reset_length = 0;
+};
+CrashRestore g_crash_restore;
+std::atomic<bool> g_crash_armed{false};
+
+extern "C" void RestoreOnCrash(int signal) {
+  if (g_crash_armed.exchange(false)) {
+    tcsetattr(g_crash_restore.fd, TCSANOW, &g_crash_restore.saved);
+    [[maybe_unused]] const ssize_t written =
+        write(g_crash_restore.fd, g_crash_restore.reset.data(), g_crash_restore.reset_length);
+  }
+  // SA_RESETHAND has put the default action back: raising again ends the process as before.
+  raise(signal);
+}
+
+}  // namespace
+
+SignalPolicy::SignalPolicy() {
+  int ends[2] = {-1, -1};
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot make a pipe");
+  g_wake_read = ends[0];
+  g_pending_signals.store(0);
+  g_wake_write.store(ends[1]);
+  for (int signal : kTerminatingFixed) Install(signal, RecordSignal, 0);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, RecordSignal, 0);
+  for (const int signal : {SIGINT, SIGWINCH, SIGCONT}) Install(signal, RecordSignal, 0);
+  for (const int signal : kIgnored) Install(signal, SIG_IGN, 0);
+  for (const int signal : kCrashes) {
+    Install(signal, RestoreOnCrash, static_cast<int>(SA_RESETHAND | SA_NODEFER));
+  }
+  struct sigaction stop {};
+  sigaction(SIGTSTP, nullptr, &stop);
+  stops_ignored_ = stop.sa_handler == SIG_IGN;
+}
+
+SignalPolicy::~SignalPolicy() {
+  DisarmCrashRestore();
+  for (auto it = previous_.rbegin(); it != previous_.rend(); ++it) {
+    sigaction(it->first, &it->second, nullptr);
+  }
+  const int write_end = g_wake_write.exchange(-1);
+  close(write_end);
+  close(g_wake_read);
+  g_wake_read = -1;
+}
+
+void SignalPolicy::Install(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  previous_.push_back({signal, {}});
+  sigaction(signal, &action, &previous_.back().second);
+}
+
+int SignalPolicy::wake_fd() const { return g_wake_read; }
+
+void SignalPolicy::Drain() const {
+  std::array<char, 64> sink;
+  while (read(g_wake_read, sink.data(), sink.size()) > 0) {
+  }
+}
+
+std::optional<int> SignalPolicy::Termination() const {
+  const std::uint64_t pending = g_pending_signals.load() & ~EventBits();
+  if (pending == 0) return std::nullopt;
+  return std::countr_zero(pending) + 1;
+}
+
+bool SignalPolicy::Take(int signal) const {
+  return (g_pending_signals.fetch_and(~Bit(signal)) & Bit(signal)) != 0;
+}
+
+bool SignalPolicy::EventPending() const { return (g_pending_signals.load() & EventBits()) != 0; }
+
+void SignalPolicy::HandleStops() {
+  if (stops_ignored_ || stops_handled_) return;
+  Install(SIGTSTP, RecordSignal, 0);
+  stops_handled_ = true;
+}
+
+void SignalPolicy::StopAsByDefault() const {
+  if (stops_ignored_) return;
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction previous {};
+  sigaction(SIGTSTP, &stop, &previous);
+  // Returns once the shell continues the program; at once where no shell controls the job.
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &previous, nullptr);
+  // Going on again, the program is told so by SIGCONT as well: the caller sees to it.
+  Take(SIGCONT);
+  Take(SIGTSTP);
+}
+
+void ArmCrashRestore(int fd, const termios& saved, std::string_view reset) {
+  g_crash_armed.store(false);
+  g_crash_restore.fd = fd;
+  g_crash_restore.saved = saved;
+  g_crash_restore.reset_length = std::min(reset.size(), g_crash_restore.reset.size());
+  std::memcpy(g_crash_restore.reset.data(), reset.data(), g_crash_restore.reset_length);
+  g_crash_armed.store(true);
+}
+
+void DisarmCrashRestore() { g_crash_armed.store(false); }
+
+}  // namespace rollbook

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace rollbook {
+
+// The program's dispositions of every signal, for the menus and the commands alike; made
+// first thing in main, one at a time, the old dispositions back on destruction.
+// - SIGPIPE and SIGXFSZ are ignored: a reader gone away and a file at its size limit come back
+//   as EPIPE and EFBIG from the write, and take the ordinary failure path.
+// - The terminating signals (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, the real-time ones ...),
+//   SIGINT, SIGWINCH and SIGCONT are recorded; the handler then writes a byte into the wake
+//   pipe, so that the one wait of the program (EventLoop::Wait) returns. No handler does more,
+//   so no library code ever runs inside one. Installed without SA_RESTART.
+// - The crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) put the
+//   terminal back from the data ArmCrashRestore saved, on whatever thread they come, then take
+//   their default course.
+// - SIGTSTP keeps its default until a full-screen session asks to handle stops itself
+//   (HandleStops); one the parent left ignored stays ignored.
+class SignalPolicy {
+ public:
+  SignalPolicy();
+  ~SignalPolicy();
+  SignalPolicy(const SignalPolicy&) = delete;
+  SignalPolicy& operator=(const SignalPolicy&) = delete;
+
+  // The read end of the wake pipe: readable once a signal came since the last Drain.
+  int wake_fd() const;
+  void Drain() const;
+
+  // The signal that ends the program, once one has come.
+  std::optional<int> Termination() const;
+  // `signal` (SIGINT, SIGWINCH, SIGCONT, SIGTSTP) came since the last call.
+  bool Take(int signal) const;
+  // One of SIGINT, SIGWINCH, SIGCONT and SIGTSTP came and was not taken yet.
+  bool EventPending() const;
+
+  // SIGTSTP is recorded from now on, unless the parent left it ignored.
+  void HandleStops();
+  // The parent left SIGTSTP ignored: the program is never stopped by it (nor by Ctrl+Z).
+  bool stops_ignored() const { return stops_ignored_; }
+  // Stops the program as SIGTSTP's default action does, and returns once it is continued;
+  // nothing when stops are ignored.
+  void StopAsByDefault() const;
+
+ private:
+  void Install(int signal, void (*handler)(int), int flags);
+
+  // Each signal handled, with its disposition as it was before.
+  std::vector<std::pair<int, struct sigaction>> previous_;
+  bool stops_ignored_ = false;
+  bool stops_handled_ = false;
+};
+
+// What a crashing process puts back on the terminal `fd`: the `saved` modes, then `reset` (the
+// sequences that leave the full-screen modes; the longest part that fits 256 bytes). Async
+// signal safe to read: filled in while disarmed.
+void ArmCrashRestore(int fd, const termios& saved, std::string_view reset);
+void DisarmCrashRestore();
+
+}  // namespace rollbook
