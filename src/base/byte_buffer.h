@@ -26,6 +26,11 @@ class ByteBuffer {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   void clear() { size_ = 0; }
+  // Drops the first `count` bytes (at most size()), keeping the rest in order.
+  void DropFront(std::size_t count) {
+    if (count < size_) std::memmove(bytes_.get(), bytes_.get() + count, size_ - count);
+    size_ = count < size_ ? size_ - count : 0;
+  }
 
   // Makes room for `room` bytes in all, at least doubling it, keeping what is gathered.
   void Reserve(std::size_t room) {

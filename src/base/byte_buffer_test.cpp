@@ -30,5 +30,21 @@ TEST(ByteBuffer, ClearEmptiesAndTheNextAppendStartsAfresh) {
   EXPECT_EQ(buffer.view(), "2nd");
 }
 
+TEST(ByteBuffer, DropFrontKeepsTheRestInOrder) {
+  struct Case {
+    std::size_t dropped;
+    std::string_view left;
+  };
+  const Case cases[] = {{0, "line 1\r\nopen"}, {8, "open"}, {12, ""}, {40, ""}};
+  for (const Case& c : cases) {
+    ByteBuffer buffer;
+    buffer.Append("line 1\r\nopen");
+    buffer.DropFront(c.dropped);
+    EXPECT_EQ(buffer.view(), c.left) << c.dropped;
+    buffer.Append("ed");
+    EXPECT_EQ(buffer.view(), std::string(c.left) + "ed") << c.dropped;
+  }
+}
+
 }  // namespace
 }  // namespace rollbook

@@ -214,8 +214,7 @@ TEST(FatalStop, KeepsWhatFailedAndWhyForAfterTheTerminal) {
   Failure failure("Device unavailable", "lp: no such queue\n");
   failure.set_subject("printer lp:office");
   RunUntilEnd([&] { t.console.FatalStop(failure); });
-  EXPECT_EQ(t.console.stop_detail(),
-            "rollbook: printer lp:office: lp: no such queue\n");
+  EXPECT_EQ(t.console.stop_detail(), "rollbook: printer lp:office: lp: no such queue\n");
   const std::string render = t.console.screen().Render();
   EXPECT_NE(render.find("Device unavailable in module"), std::string::npos);
   EXPECT_EQ(render.find("no such queue"), std::string::npos)

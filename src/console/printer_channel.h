@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -26,6 +27,13 @@ class PrinterConnection {
   virtual void BeginRun(std::string_view /*name*/) {}
   // Ends the current run of printing; a spooler ends its job here.
   virtual void EndRun() {}
+  // How many bytes of whole lines the connection takes in one Write: the channel gathers the
+  // lines up to about this many before it hands them over. 0: each line as it ends, as a
+  // printer port takes one write a line, each with its own timeout.
+  virtual std::size_t BlockSize() const { return 0; }
+  // Whether the lines gathered so far are to be handed over at once: a signal that ends the
+  // program has come. Asked after every line, so it costs one load of a flag.
+  virtual bool StopPending() const { return false; }
 };
 
 // Opens the printer destination when the first byte is printed; throws Failure when it cannot.
@@ -36,9 +44,11 @@ class PrinterOpener {
 };
 
 // The printer side of the print model: an 80-column line whose column counts printable bytes,
-// an automatic line end after the 80th, and CR LF line ends. Each line is handed to the connection
-// as soon as it is complete, and an open line at the end of every print statement; the
-// connection decides when the bytes reach the printer, SendWaiting makes them go now.
+// an automatic line end after the 80th, and CR LF line ends. The lines, and an open line at the
+// end of a print statement, are handed to the connection once they fill its block (each line as
+// it ends when the connection takes no blocks), and at once when the connection has a stop
+// pending; the connection decides when the bytes reach the printer, SendWaiting makes every
+// finished statement go now.
 class PrinterChannel final : public PrintTarget {
  public:
   explicit PrinterChannel(PrinterOpener& opener) : opener_(opener) {}
@@ -56,16 +66,16 @@ class PrinterChannel final : public PrintTarget {
     }
     PutInRuns(bytes);
   }
-  // CR LF, and the line goes to the connection.
+  // CR LF, and the line is done: handed over with its block.
   void LineEnd() override {
     if (Ready()) pending_.Append("\r\n");
     column_ = 0;
-    Flush();
+    Finish();
   }
 
-  // Hands what is waiting to the connection: called at the end of every printer statement.
+  // Ends a printer statement: what it printed is handed over with its block.
   void Flush() {
-    if (!pending_.empty() && connection_ != nullptr) HandOver();
+    if (pending_.size() != finished_) Finish();
   }
   // Sends every statement printed so far to the printer.
   void SendWaiting();
@@ -93,7 +103,17 @@ class PrinterChannel final : public PrintTarget {
     while (run < bytes.size() && static_cast<std::uint8_t>(bytes[run]) >= 32) ++run;
     return run;
   }
-  // Writes the waiting bytes to the connection.
+  // What is waiting counts as finished, and a full block goes to the connection. When a stop
+  // is pending, what was finished before goes at once and the connection ends the program.
+  void Finish() {
+    if (connection_ != nullptr && connection_->StopPending()) HandOverBeforeStop();
+    finished_ = pending_.size();
+    if (finished_ >= hand_over_at_) HandOver();
+  }
+  // Hands the connection what was finished when the stop was last seen not pending: the lines
+  // printed before the signal came.
+  void HandOverBeforeStop();
+  // Writes the finished bytes to the connection; an open statement after them stays.
   void HandOver();
   // PutAll for any bytes: printable runs in one piece up to the 80th column, the rest by Put.
   void PutInRuns(std::string_view bytes);
@@ -108,6 +128,10 @@ class PrinterChannel final : public PrintTarget {
   std::unique_ptr<PrinterConnection> connection_;
   std::string run_name_;
   ByteBuffer pending_;
+  // The bytes at the front of pending_ that finished lines and statements.
+  std::size_t finished_ = 0;
+  // The finished bytes that make a block for the connection: set when it opens.
+  std::size_t hand_over_at_ = SIZE_MAX;
   int column_ = 0;
   bool closed_ = false;
 };

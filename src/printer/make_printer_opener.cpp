@@ -39,8 +39,8 @@ auto Naming(const std::string& destination, Step&& step) {
   }
 }
 
-// Looks for a signal that ends the program before every printer line, whatever the printer,
-// so that a long record pass ends within a line of it. The lines gathered before the signal
+// Looks for a signal that ends the program after every printer line, whatever the printer,
+// so that a long record pass ends within a line of it. The lines printed before the signal
 // are still sent, as far as the printer takes them without waiting.
 class SignalWatchedPrinter : public PrinterConnection {
  public:
@@ -52,10 +52,15 @@ class SignalWatchedPrinter : public PrinterConnection {
 
   void Write(std::string_view bytes) override {
     if (const auto signal = termination_ != nullptr ? termination_() : std::nullopt) {
-      SendGatheredLines();
+      SendGatheredLines(bytes);
       throw ProgramEnd(EndReason::kSignal, *signal);
     }
     Naming(destination_, [&] { printer_->Write(bytes); });
+  }
+  std::size_t BlockSize() const override { return printer_->BlockSize(); }
+  // The one signal check of every printer line.
+  bool StopPending() const override {
+    return termination_ != nullptr && termination_().has_value();
   }
   void BeginRun(std::string_view name) override {
     Naming(destination_, [&] { printer_->BeginRun(name); });
@@ -68,9 +73,11 @@ class SignalWatchedPrinter : public PrinterConnection {
   }
 
  private:
-  // The program ends for the signal whatever the printer does now.
-  void SendGatheredLines() {
+  // The program ends for the signal whatever the printer does now. `bytes`: the whole lines
+  // printed before the signal was seen.
+  void SendGatheredLines(std::string_view bytes) {
     try {
+      printer_->Write(bytes);
       printer_->Flush();
     } catch (const Failure&) {
     } catch (const ProgramEnd&) {
@@ -100,7 +107,7 @@ class PathOpener : public PrinterOpener {
       throw Failure("Device unavailable", SystemError{error});
     }
     if (S_ISCHR(info.st_mode)) return CharacterDevicePrinter::Open(target, options_);
-    if (S_ISFIFO(info.st_mode)) return Gathered(PipePrinter::Open(target, options_), PIPE_BUF);
+    if (S_ISFIFO(info.st_mode)) return Gathered(PipePrinter::Open(target, options_));
     if (S_ISREG(info.st_mode)) return OpenFile();
     if (S_ISDIR(info.st_mode)) throw Failure("Device unavailable", SystemError{EISDIR});
     throw Failure("Device unavailable");

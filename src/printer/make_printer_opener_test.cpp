@@ -30,21 +30,25 @@ TEST(MakePrinterOpenerTest, EmptySettingWritesTheDefaultFileInTheCurrentFolder) 
 std::optional<int> NoSignal() { return std::nullopt; }
 std::optional<int> TerminateSignal() { return SIGTERM; }
 
-TEST(MakePrinterOpenerTest, NoLineIsSentOnceATerminatingSignalCame) {
+// The printer channel looks for the stop after every line and then hands over only the lines
+// finished before it: those are sent, and the program ends.
+TEST(MakePrinterOpenerTest, ATerminatingSignalIsAStopAndTheLinesBeforeItAreSent) {
   TempFolder dir;
   const std::string path = dir / "printer.txt";
   PrinterOptions options;
   options.termination = NoSignal;
   PrintThrough(path, "sent\r\n", options);
+  EXPECT_FALSE(MakePrinterOpener(path, options)->Open()->StopPending());
   options.termination = TerminateSignal;
   auto device = MakePrinterOpener(path, options)->Open();
+  EXPECT_TRUE(device->StopPending());
   try {
-    device->Write("not sent\r\n");
-    ADD_FAILURE() << "the line was written";
+    device->Write("before the signal\r\n");
+    ADD_FAILURE() << "the program went on";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.ExitStatus(), 128 + SIGTERM);
   }
-  EXPECT_EQ(FileText(path), "sent\r\n");
+  EXPECT_EQ(FileText(path), "sent\r\nbefore the signal\r\n");
 }
 
 TEST(MakePrinterOpenerTest, WhatCannotBeOpenedIsUnavailable) {
