@@ -242,6 +242,22 @@ TEST(PrinterChannel, PutAllActsAsPuttingEachByte) {
   }
 }
 
+// The one-piece path of a short item must find a control byte wherever it lies.
+TEST(PrinterChannel, PutAllFindsAControlByteAtAnyPlaceOfAShortItem) {
+  for (std::size_t size = 1; size <= 40; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string item(size, 'a');
+      item[at] = '\r';
+      MemoryPrinterOpener memory;
+      PrinterChannel printer(memory);
+      printer.PutAll("12345");
+      printer.PutAll(item);
+      EXPECT_EQ(printer.CharactersOnLine(), static_cast<int>(size - at - 1))
+          << "size " << size << ", carriage return at " << at;
+    }
+  }
+}
+
 TEST(PrinterChannel, OpensOnFirstByteAndSendsEachLineAsItEnds) {
   MemoryPrinterOpener memory;
   PrinterChannel printer(memory);

@@ -59,7 +59,7 @@ class PrinterChannel final : public PrintTarget {
   // the line short of full changes nothing but the column. Inline, as it runs for every item.
   void PutAll(std::string_view bytes) override {
     if (connection_ != nullptr && !closed_ && static_cast<int>(bytes.size()) < kWidth - column_ &&
-        PrintableRun(bytes) == bytes.size()) {
+        AllPrintable(bytes)) {
       pending_.Append(bytes);
       column_ += static_cast<int>(bytes.size());
       return;
@@ -102,6 +102,25 @@ class PrinterChannel final : public PrintTarget {
     }
     while (run < bytes.size() && static_cast<std::uint8_t>(bytes[run]) >= 32) ++run;
     return run;
+  }
+  // Whether every byte is printable (32 and above), eight bytes at a time without a branch:
+  // the words at every eighth byte and the last eight bytes, which may overlap the word before.
+  static bool AllPrintable(std::string_view bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    const auto below_32 = [](std::uint64_t word) {
+      return (word - kOnes * 32) & ~word & kHighBits;
+    };
+    const std::size_t size = bytes.size();
+    if (size < 8) return PrintableRun(bytes) == size;
+    std::uint64_t found = 0;
+    std::uint64_t word;
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+      std::memcpy(&word, bytes.data() + at, 8);
+      found |= below_32(word);
+    }
+    std::memcpy(&word, bytes.data() + size - 8, 8);
+    return (found | below_32(word)) == 0;
   }
   // What is waiting counts as finished, and a full block goes to the connection. When a stop
   // is pending, what was finished before goes at once and the connection ends the program.
