@@ -16,10 +16,22 @@ class ByteBuffer {
   explicit ByteBuffer(std::size_t room) { Reserve(room); }
 
   void Append(std::string_view bytes) {
-    if (bytes.size() > room_ - size_) Reserve(size_ + bytes.size());
-    // An empty view may have no data to copy from.
-    if (!bytes.empty()) std::memcpy(bytes_.get() + size_, bytes.data(), bytes.size());
-    size_ += bytes.size();
+    const std::size_t size = bytes.size();
+    if (size > room_ - size_) Reserve(size_ + size);
+    char* const to = bytes_.get() + size_;
+    const char* const from = bytes.data();
+    // The short pieces of a printer line copied inline, as two copies of a fixed size that
+    // may overlap; an empty view may have no data to copy from.
+    if (size >= 16 && size <= 32) {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + size - 16, from + size - 16, 16);
+    } else if (size >= 8 && size < 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size != 0) {
+      std::memcpy(to, from, size);
+    }
+    size_ += size;
   }
 
   std::string_view view() const { return {bytes_.get(), size_}; }

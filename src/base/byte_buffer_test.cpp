@@ -20,6 +20,19 @@ TEST(ByteBuffer, KeepsEveryAppendedByteInOrderAcrossGrowth) {
   }
 }
 
+// Each size of piece has its own way of copying: every one keeps the bytes and their order.
+TEST(ByteBuffer, PiecesOfEverySizeKeepTheirBytes) {
+  ByteBuffer buffer;
+  std::string expected;
+  for (std::size_t size = 0; size <= 40; ++size) {
+    std::string piece;
+    for (std::size_t at = 0; at < size; ++at) piece += static_cast<char>('a' + (size + at) % 26);
+    buffer.Append(piece);
+    expected += piece;
+    ASSERT_EQ(buffer.view(), expected) << "after a piece of " << size;
+  }
+}
+
 TEST(ByteBuffer, ClearEmptiesAndTheNextAppendStartsAfresh) {
   ByteBuffer buffer;
   EXPECT_TRUE(buffer.empty());

@@ -30,10 +30,10 @@ class Console {
   // Screen and printer output.
   void ClearScreen();
   void Locate(int row, int column, std::source_location where = std::source_location::current());
-  void PrintText(std::string_view text, Ending ending = Ending::kNewLine) {
+  [[gnu::always_inline]] void PrintText(std::string_view text, Ending ending = Ending::kNewLine) {
     PrintItem(text, ending);
   }
-  void PrintNumber(std::int64_t value, Ending ending = Ending::kNewLine) {
+  [[gnu::always_inline]] void PrintNumber(std::int64_t value, Ending ending = Ending::kNewLine) {
     PrintItem(NumberText(value).view(), ending);
   }
   void TabTo(int column);

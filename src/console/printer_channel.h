@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/byte_buffer.h"
 #include "console/print_model.h"
 
@@ -57,8 +61,8 @@ class PrinterChannel final : public PrintTarget {
   void Put(std::uint8_t byte) override;
   // The common case of a record pass in one piece: a field printable all through that leaves
   // the line short of full changes nothing but the column. Inline, as it runs for every item.
-  void PutAll(std::string_view bytes) override {
-    if (connection_ != nullptr && !closed_ && static_cast<int>(bytes.size()) < kWidth - column_ &&
+  [[gnu::always_inline]] void PutAll(std::string_view bytes) override {
+    if (connection_ != nullptr && static_cast<int>(bytes.size()) < kWidth - column_ &&
         AllPrintable(bytes)) {
       pending_.Append(bytes);
       column_ += static_cast<int>(bytes.size());
@@ -103,24 +107,36 @@ class PrinterChannel final : public PrintTarget {
     while (run < bytes.size() && static_cast<std::uint8_t>(bytes[run]) >= 32) ++run;
     return run;
   }
-  // Whether every byte is printable (32 and above), eight bytes at a time without a branch:
-  // the words at every eighth byte and the last eight bytes, which may overlap the word before.
+  // Whether every byte is printable (32 and above), without a branch on the bytes: sixteen at
+  // a time where the processor has SSE2, else eight; the last piece may overlap the one before.
   static bool AllPrintable(std::string_view bytes) {
+    const std::size_t size = bytes.size();
+    const char* const data = bytes.data();
+#if defined(__SSE2__)
+    if (size >= 16) {
+      const __m128i k32 = _mm_set1_epi8(32);
+      const auto printable = [k32](const char* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_cmpeq_epi8(_mm_max_epu8(v, k32), v);
+      };
+      __m128i all = printable(data + size - 16);
+      for (std::size_t at = 0; at + 16 < size; at += 16)
+        all = _mm_and_si128(all, printable(data + at));
+      return _mm_movemask_epi8(all) == 0xFFFF;
+    }
+#endif
+    if (size < 8) return PrintableRun(bytes) == size;
+    std::uint64_t found = BelowSpace(data + size - 8);
+    for (std::size_t at = 0; at + 8 < size; at += 8) found |= BelowSpace(data + at);
+    return found == 0;
+  }
+  // Nonzero when, and only when, one of the eight bytes at `at` is below 32.
+  static std::uint64_t BelowSpace(const char* at) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighBits = 0x8080808080808080;
-    const auto below_32 = [](std::uint64_t word) {
-      return (word - kOnes * 32) & ~word & kHighBits;
-    };
-    const std::size_t size = bytes.size();
-    if (size < 8) return PrintableRun(bytes) == size;
-    std::uint64_t found = 0;
     std::uint64_t word;
-    for (std::size_t at = 0; at + 8 < size; at += 8) {
-      std::memcpy(&word, bytes.data() + at, 8);
-      found |= below_32(word);
-    }
-    std::memcpy(&word, bytes.data() + size - 8, 8);
-    return (found | below_32(word)) == 0;
+    std::memcpy(&word, at, 8);
+    return (word - kOnes * 32) & ~word & kHighBits;
   }
   // What is waiting counts as finished, and a full block goes to the connection. When a stop
   // is pending, what was finished before goes at once and the connection ends the program.

@@ -37,10 +37,6 @@ std::unique_ptr<PipePrinter> PipePrinter::Open(const std::string& path, PrinterO
 
 namespace {
 
-// A pipe holds its bytes in pages: the page being read and the page being filled may each
-// have room that a write cannot use.
-constexpr std::size_t kPipePage = 4096;
-
 // The longest front of `bytes` that is whole lines of at most `most` bytes (the first `most`
 // bytes of a line longer than that).
 std::size_t WholeLinesWithin(std::string_view bytes, std::size_t most) {
@@ -57,21 +53,21 @@ PipePrinter::PipePrinter(UniqueFd fd, PrinterOptions options)
   if (size > 0) size_ = static_cast<std::size_t>(size);
 }
 
+// Only an empty pipe is known to have room for all of its size: the pages of one that holds
+// bytes may be partly taken, so that a write larger than PIPE_BUF that seems to fit may be cut.
 std::size_t PipePrinter::Room() const {
   int held = 0;
-  if (size_ == 0 || ::ioctl(fd_.get(), FIONREAD, &held) != 0 || held < 0) return 0;
-  const std::size_t unusable = held == 0 ? 0 : static_cast<std::size_t>(held) + 2 * kPipePage;
-  return unusable < size_ ? size_ - unusable : 0;
+  if (size_ == 0 || ::ioctl(fd_.get(), FIONREAD, &held) != 0) return 0;
+  return held == 0 ? size_ : 0;
 }
 
-// Lines that fit the room go in one write; once the pipe is full, whole lines of at most
-// PIPE_BUF, each of which waits for its room.
+// Lines that fit the room go in one write; otherwise whole lines of at most PIPE_BUF, each of
+// which the kernel takes whole or not at all, waiting for its room.
 void PipePrinter::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t room = Room();
-    const std::size_t piece = bytes.size() <= room
-                                  ? bytes.size()
-                                  : WholeLinesWithin(bytes, std::max<std::size_t>(room, PIPE_BUF));
+    const std::size_t piece =
+        WholeLinesWithin(bytes, room > PIPE_BUF ? room : std::size_t{PIPE_BUF});
     WriteWhole(bytes.substr(0, piece));
     bytes.remove_prefix(piece);
   }

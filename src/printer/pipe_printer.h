@@ -27,9 +27,8 @@ class SigpipeIgnored {
 
 // The printer bytes written into a named pipe, for a program that reads them at the other end.
 // Every write goes in whole or not at all, so a run that a signal ends leaves whole lines in
-// the pipe: bytes that fit the room the pipe has now (its size less what it holds) are one
-// write, and otherwise they go as whole lines of at most PIPE_BUF bytes each, which the
-// kernel takes whole or not at all.
+// the pipe: into an empty pipe the lines that fit its size are one write, and otherwise they go
+// as whole lines of at most PIPE_BUF bytes each, which the kernel takes whole or not at all.
 class PipePrinter : public PrinterConnection {
  public:
   // Throws Failure "Device unavailable" when the pipe cannot be opened, also when no program

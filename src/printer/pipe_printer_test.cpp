@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 
 #include "base/unique_fd.h"
@@ -79,6 +81,48 @@ TEST(PipePrinterTest, ReaderThatNeverReadsTimesOut) {
   held.resize(static_cast<std::size_t>(length));
   EXPECT_TRUE(all.starts_with(held));
   EXPECT_TRUE(held.ends_with("\r\n")) << held.substr(held.size() - 20);
+}
+
+// The write calls this process has made so far.
+long WriteCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long value = 0;
+  while (io >> name >> value) {
+    if (name == "syscw:") return value;
+  }
+  return -1;
+}
+
+// The whole lines at the front of `all` that make at least `size` bytes.
+std::string_view LinesOf(const std::string& all, std::size_t size) {
+  return std::string_view(all).substr(0, all.find('\n', size) + 1);
+}
+
+TEST(PipePrinterTest, AnEmptyPipeTakesABlockInOneWriteAFullerOneWholeLinesOfPipeBuf) {
+  TempFolder dir;
+  const std::string fifo = dir / "printer.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  ASSERT_TRUE(reader.valid());
+  const auto pipe = PipePrinter::Open(fifo, ShortTimeout());
+  const std::string all = ManyLines();
+  const std::string_view block = LinesOf(all, 20'000);
+
+  long before = WriteCalls();
+  ASSERT_GE(before, 0) << "no write count for this process";
+  pipe->Write(block);
+  EXPECT_EQ(WriteCalls() - before, 1) << "the pipe was empty";
+
+  before = WriteCalls();
+  pipe->Write(block);
+  EXPECT_GE(WriteCalls() - before, static_cast<long>(block.size() / PIPE_BUF))
+      << "the pipe held the first block";
+  std::string held(1 << 20, '\0');
+  const ssize_t length = ::read(reader.get(), held.data(), held.size());
+  ASSERT_EQ(length, static_cast<ssize_t>(2 * block.size()));
+  held.resize(static_cast<std::size_t>(length));
+  EXPECT_EQ(held, std::string(block) + std::string(block));
 }
 
 }  // namespace
