@@ -229,10 +229,13 @@ TEST(PrintingTest, ARunThatDoesNotEndHandsTheSpoolerNoJob) {
   const Interruption interruptions[] = {
       {"SIGTERM", signal_then_continue(SIGTERM), {true, 128 + SIGTERM, 0}},
       {"SIGKILL", signal_then_continue(SIGKILL), {false, 0, SIGKILL}},
+      // The terminal's hang-up sends SIGHUP, and SIGCONT with it, a moment later: the program
+      // goes on only then, as it would otherwise finish the run first when the machine is busy.
       {"hang-up",
        [](VtermSession& session) {
          session.HangUp();
-         ::kill(session.pid(), SIGCONT);
+         EXPECT_TRUE(SpinUntil([&] { return !IsStopped(session.pid()); }))
+             << "the hang-up did not wake the program";
        },
        {true, 128 + SIGHUP, 0}},
       // The disk that holds the gathered job is full: a fatal stop in the middle of the run.

@@ -81,8 +81,6 @@ void Console::PrintOnScreen(std::string_view item, Ending ending) {
 
 void Console::TabTo(int column) { rollbook::TabTo(*channel_, column); }
 
-void Console::ToPrinter() { channel_ = &printer_; }
-
 void Console::BeginPrinterRun(std::string_view name) { printer_.BeginRun(name); }
 
 void Console::EndPrinterRun() { printer_.EndRun(); }

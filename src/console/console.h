@@ -38,7 +38,7 @@ class Console {
   }
   void TabTo(int column);
   // The print statement that follows goes to the printer.
-  void ToPrinter();
+  void ToPrinter() { channel_ = &printer_; }
   // Ends the current print statement, leaving its line open.
   void EndStatement() {
     if (channel_ == &printer_) printer_.Flush();

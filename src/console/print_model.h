@@ -45,7 +45,8 @@ class NumberText {
 // always inline: the call itself was a fifth of an item's cost.
 template <typename Target>
 requires std::derived_from<Target, PrintTarget>
-[[gnu::always_inline]] inline void PrintItem(Target& channel, std::string_view item, Ending ending) {
+[[gnu::always_inline]] inline void PrintItem(Target& channel, std::string_view item,
+                                             Ending ending) {
   const auto room = PrintTarget::kWidth - channel.CharactersOnLine();
   if (static_cast<int>(item.size()) > room && channel.CharactersOnLine() > 0) channel.LineEnd();
   channel.PutAll(item);
