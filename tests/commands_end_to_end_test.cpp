@@ -174,7 +174,15 @@ TEST(CommandsEndToEndTest, AWrongOrMissingArgumentIsRefusedWithTwoAndPrintsNothi
        "rollbook: '--spacing' takes 0 to 6, not '9'"},
       {{"templates", "--csv"}, "rollbook: templates does not take '--csv'"},
       {{"templates", "now"}, "rollbook: templates does not take 'now'"},
-      {{"print"}, "rollbook: unknown argument 'print'"},
+      {{"print"}, "rollbook: unknown command 'print'"},
+      {{"report", "complete", "--csv", "--printer", "x"},
+       "rollbook: '--printer' and '--csv' exclude each other"},
+      {{"--version", "--help"}, "rollbook: '--help' is given alone"},
+      {{"report", "zip", "--t", "19104"}, "rollbook: option '--t' is ambiguous (--to, --text)"},
+      {{"report", "city", "--text", "Spring"},
+       "rollbook: '--text' for city takes 3 characters, not 6"},
+      {{"report", "state", "--text", "p"},
+       "rollbook: '--text' for state takes 2 characters, not 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <variant>
 
 #include "labels/label_run.h"
@@ -13,36 +11,37 @@
 
 namespace rollbook {
 
-// One report, label run or template run asked for on the command line, with the answers the
-// menus would have asked for.
-struct Command {
-  enum class Kind { kReport, kLabels, kTemplates };
+// One report with the answers its prompts would have been given.
+struct ReportCommand {
+  const ReportDefinition* report = nullptr;
+  ReportCriterion criterion{};
+};
 
-  Kind kind = Kind::kReport;
-  const ReportDefinition* report = nullptr;  // kReport
-  ReportCriterion criterion{};               // kReport
-  LevelRange range{};                        // kLabels
+// Mailing labels for a range of security levels.
+struct LabelsCommand {
+  LevelRange range{};
   LabelSpacing spacing{kDefaultLabelSpacing};
-  // The printer destination, in the forms of ROLLBOOK_PRINTER; nullopt for the setting's own.
+};
+
+// The two alignment templates.
+struct TemplatesCommand {
+  LabelSpacing spacing{kDefaultLabelSpacing};
+};
+
+// What a command line asks to be printed. A new command is one more alternative here, one more
+// row of the command table (command_table.cpp) and one more branch of RunCommand.
+using Command = std::variant<ReportCommand, LabelsCommand, TemplatesCommand>;
+
+// Where a command's output goes: the printer (the setting's own, or `printer` in the forms of
+// ROLLBOOK_PRINTER), or CSV to standard output.
+struct CommandOutput {
   std::optional<std::string> printer;
-  // CSV to standard output instead of printing.
   bool csv = false;
 };
 
-// A command line that asks for a command but is wrong: the line that tells what is wrong.
-struct CommandError {
-  std::string message;
+struct CommandRun {
+  Command command;
+  CommandOutput output;
 };
-
-// True when the arguments ask for a command: their first is "report", "labels" or "templates".
-bool IsCommand(std::span<const std::string_view> arguments);
-
-// The command of `arguments` (the first one names it):
-//   report NAME [--minimum N | --from N --to N | --text TEXT] [--printer DEST] [--csv]
-//   labels --from N --to N [--spacing N] [--printer DEST] [--csv]
-//   templates [--spacing N] [--printer DEST]
-// An option's value follows it or is joined to it by "=". Numbers are whole numbers from
-// -32768 to 32767, and none is an abort answer; TEXT is UTF-8, compared in code page 437.
-std::variant<Command, CommandError> ParseCommand(std::span<const std::string_view> arguments);
 
 }  // namespace rollbook

@@ -59,43 +59,69 @@ std::vector<std::string> LabelRow(const UserRecord& record) {
   return row;
 }
 
-void WriteCsv(const Command& command, UserFileReader& reader,
-              const std::function<void(std::string_view)>& write) {
-  if (command.kind == Command::Kind::kLabels) {
+// The CSV handed to `write` in pieces of about this size, not row by row.
+constexpr std::size_t kCsvPiece = 64 * 1024;
+
+class CsvWriter {
+ public:
+  explicit CsvWriter(const std::function<void(std::string_view)>& write) : write_(write) {}
+  void Row(const std::vector<std::string>& fields) {
+    gathered_ += CsvRecord(fields);
+    if (gathered_.size() >= kCsvPiece) Finish();
+  }
+  void Finish() {
+    write_(gathered_);
+    gathered_.clear();
+  }
+
+ private:
+  const std::function<void(std::string_view)>& write_;
+  std::string gathered_;
+};
+
+void WriteCsv(const Command& command, UserFileReader& reader, CsvWriter& csv) {
+  if (const auto* labels = std::get_if<LabelsCommand>(&command)) {
     static const std::vector<std::string> kLabelColumns{"First Name", "Last Name", "Street Address",
                                                         "City",       "State",     "Zip Code"};
-    write(CsvRecord(kLabelColumns));
-    ForEachLabelMember(reader, command.range,
-                       [&](const UserRecord& record) { write(CsvRecord(LabelRow(record))); });
-    return;
+    csv.Row(kLabelColumns);
+    ForEachLabelMember(reader, labels->range,
+                       [&](const UserRecord& record) { csv.Row(LabelRow(record)); });
+  } else if (const auto* run = std::get_if<ReportCommand>(&command)) {
+    const ReportDefinition& report = *run->report;
+    csv.Row(LegendColumns(report.legend));
+    ForEachSelected(reader, report, run->criterion,
+                    [&](const UserRecord& record) { csv.Row(ReportRow(report, record)); });
   }
-  const ReportDefinition& report = *command.report;
-  write(CsvRecord(LegendColumns(report.legend)));
-  ForEachSelected(reader, report, command.criterion,
-                  [&](const UserRecord& record) { write(CsvRecord(ReportRow(report, record))); });
+  csv.Finish();
 }
+
+// One printing run of each kind of command.
+struct Printing {
+  Console& console;
+  UserFileReader& reader;
+
+  void operator()(const ReportCommand& run) const {
+    PrintReport(console, reader, *run.report, run.criterion);
+  }
+  void operator()(const LabelsCommand& labels) const {
+    PrintSecurityLabels(console, reader, labels.spacing, labels.range);
+  }
+  void operator()(const TemplatesCommand& templates) const {
+    PrintLabelTemplates(console, templates.spacing);
+  }
+};
 
 void Print(const Command& command, UserFileReader& reader, PrinterOpener& printer,
            const Clock& clock) {
   NoScreen screen;
   NoKeys keys;
   Console console(screen, keys, clock, printer, /*interactive=*/false);
-  switch (command.kind) {
-    case Command::Kind::kReport:
-      PrintReport(console, reader, *command.report, command.criterion);
-      break;
-    case Command::Kind::kLabels:
-      PrintSecurityLabels(console, reader, command.spacing, command.range);
-      break;
-    case Command::Kind::kTemplates:
-      PrintLabelTemplates(console, command.spacing);
-      break;
-  }
+  std::visit(Printing{console, reader}, command);
 }
 
 }  // namespace
 
-CommandEnd RunCommand(const Command& command, const std::filesystem::path& user_file,
+CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_file,
                       PrinterOpener& printer, const Clock& clock,
                       const std::function<void(std::string_view)>& write) {
   try {
@@ -104,10 +130,11 @@ CommandEnd RunCommand(const Command& command, const std::filesystem::path& user_
     // templates' included, as the menus are not reached without one.
     reader.Open();
     reader.Close();
-    if (command.csv) {
-      WriteCsv(command, reader, write);
+    if (run.output.csv) {
+      CsvWriter csv(write);
+      WriteCsv(run.command, reader, csv);
     } else {
-      Print(command, reader, printer, clock);
+      Print(run.command, reader, printer, clock);
     }
   } catch (const Failure& failure) {
     return {1, failure.StandardErrorText()};

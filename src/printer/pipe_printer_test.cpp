@@ -105,7 +105,8 @@ TEST(PipePrinterTest, AnEmptyPipeTakesABlockInOneWriteAFullerOneWholeLinesOfPipe
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
   ASSERT_TRUE(reader.valid());
-  const auto pipe = PipePrinter::Open(fifo, ShortTimeout());
+  const auto pipe =
+      PipePrinter::Open(UniqueFd(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)), ShortTimeout());
   const std::string all = ManyLines();
   const std::string_view block = LinesOf(all, 20'000);
 
