@@ -184,10 +184,19 @@ static void Text(struct Printer* p, const char* text, int new_line) {
   Item(p, text, strlen(text), new_line);
 }
 
+/* The sign (blank or minus), the digits, a blank; the digits made by hand, as printf would
+ * cost a fast C program more than the formatting. */
 static void Number(struct Printer* p, long value, int new_line) {
   char text[24];
-  const int size = snprintf(text, sizeof text, "%c%ld ", value < 0 ? '-' : ' ', labs(value));
-  Item(p, text, (size_t)size, new_line);
+  char* at = text + sizeof text;
+  *--at = ' ';
+  unsigned long magnitude = value < 0 ? 0UL - (unsigned long)value : (unsigned long)value;
+  do {
+    *--at = (char)('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  *--at = value < 0 ? '-' : ' ';
+  Item(p, at, (size_t)(text + sizeof text - at), new_line);
 }
 
 static long Counter(const unsigned char* record, struct Item item) {
