@@ -83,9 +83,10 @@ TEST(PipePrinterTest, ReaderThatNeverReadsTimesOut) {
   EXPECT_TRUE(held.ends_with("\r\n")) << held.substr(held.size() - 20);
 }
 
-// The write calls this process has made so far.
+// The write calls this thread has made so far. The sanitizers make a few of their own, so the
+// tests compare with the many writes of PIPE_BUF pieces, not with one.
 long WriteCalls() {
-  std::ifstream io("/proc/self/io");
+  std::ifstream io("/proc/thread-self/io");
   std::string name;
   long value = 0;
   while (io >> name >> value) {
@@ -108,17 +109,17 @@ TEST(PipePrinterTest, AnEmptyPipeTakesABlockInOneWriteAFullerOneWholeLinesOfPipe
   const auto pipe =
       PipePrinter::Open(UniqueFd(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)), ShortTimeout());
   const std::string all = ManyLines();
-  const std::string_view block = LinesOf(all, 20'000);
+  const std::string_view block = LinesOf(all, 30'000);
+  const auto pieces = static_cast<long>(block.size() / PIPE_BUF);
 
   long before = WriteCalls();
-  ASSERT_GE(before, 0) << "no write count for this process";
+  ASSERT_GE(before, 0) << "no write count for this thread";
   pipe->Write(block);
-  EXPECT_EQ(WriteCalls() - before, 1) << "the pipe was empty";
+  EXPECT_LT(WriteCalls() - before, pieces) << "the pipe was empty: one write";
 
   before = WriteCalls();
   pipe->Write(block);
-  EXPECT_GE(WriteCalls() - before, static_cast<long>(block.size() / PIPE_BUF))
-      << "the pipe held the first block";
+  EXPECT_GE(WriteCalls() - before, pieces) << "the pipe held the first block";
   std::string held(1 << 20, '\0');
   const ssize_t length = ::read(reader.get(), held.data(), held.size());
   ASSERT_EQ(length, static_cast<ssize_t>(2 * block.size()));
