@@ -33,8 +33,11 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using namespace test_support;  // NOLINT: the harness and its checks
 
-// Long enough a run that the test catches the program in its middle.
+// A long run, for the counts of writes and the whole spooler jobs.
 constexpr int kLongRun = 60'000;
+// Long enough a run that the test catches the program in its middle also on one busy core:
+// the lines go out in 64 KiB blocks, millions a second.
+constexpr int kStoppableRun = 200'000;
 constexpr milliseconds kLongPatience{60'000};
 constexpr int kHeaderLines = 6;
 // How often a test tries to catch a run in its middle.
@@ -42,6 +45,11 @@ constexpr int kAttempts = 5;
 
 const std::string& LongRunMembers() {
   static const std::string members = NumberedMembers(kLongRun);
+  return members;
+}
+
+const std::string& StoppableRunMembers() {
+  static const std::string members = NumberedMembers(kStoppableRun);
   return members;
 }
 
@@ -251,7 +259,7 @@ TEST(PrintingTest, ARunThatDoesNotEndHandsTheSpoolerNoJob) {
       SCOPED_TRACE(std::string(setting) + ", " + interruption.name);
       for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         const StandInSpooler spooler;
-        VtermSession session(25, 80, LongRunMembers(), "xterm-256color", spooler.For(setting));
+        VtermSession session(25, 80, StoppableRunMembers(), "xterm-256color", spooler.For(setting));
         if (StopInTheMiddleOfTheRun(session, spooler)) {
           ExpectNoJobAfter(interruption, session, spooler);
           break;
@@ -365,12 +373,12 @@ bool CheckRunCutShortBySigterm(const std::string& setting) {
   launch.prepare = [&](const fs::path& directory) {
     if (setting == "printer.fifo") pipe.emplace(directory / setting);
   };
-  VtermSession session(25, 80, LongRunMembers(), "xterm-256color", {{"ROLLBOOK_PRINTER", setting}},
-                       launch);
+  VtermSession session(25, 80, StoppableRunMembers(), "xterm-256color",
+                       {{"ROLLBOOK_PRINTER", setting}}, launch);
   const fs::path printer = session.directory() / setting;
   StartCompleteList(session);
   if (::testing::Test::HasFatalFailure()) return true;
-  const std::string last_line = NumberedMemberLine(kLongRun) + "\r\n";
+  const std::string last_line = NumberedMemberLine(kStoppableRun) + "\r\n";
   if (pipe) {
     // The pipe fills and the program waits for its reader: the signal comes then.
     EXPECT_TRUE(pipe->ReadAtLeast(8000));
@@ -389,7 +397,7 @@ bool CheckRunCutShortBySigterm(const std::string& setting) {
   ExpectExit(session.WaitForExit(kLongPatience), 128 + SIGTERM);
   const std::string printed = pipe ? pipe->bytes() : FileText(printer);
   const std::size_t members = AfterHeader(printed);
-  const std::string all = MemberLines(kLongRun);
+  const std::string all = MemberLines(kStoppableRun);
   EXPECT_LT(printed.size() - members, all.size()) << "the run was not cut short";
   EXPECT_EQ(printed.substr(members), all.substr(0, printed.size() - members));
   EXPECT_TRUE(printed.ends_with("\r\n")) << "a line was cut";
