@@ -8,6 +8,8 @@
 #include "labels/label_spacing.h"
 #include "reports/report_run.h"
 #include "reports/report_table.h"
+#include "sheet_pdf/sheet_pdf.h"
+#include "sheets/sheet.h"
 
 namespace rollbook {
 
@@ -28,15 +30,40 @@ struct TemplatesCommand {
   LabelSpacing spacing{kDefaultLabelSpacing};
 };
 
+// Mailing labels for a range of security levels laid out on a sheet of labels, as a PDF.
+struct SheetLabelsCommand {
+  LevelRange range{};
+  Sheet sheet{};
+  SheetLayout layout{};
+};
+
+// The alignment page of a sheet of labels, as a PDF.
+struct SheetTemplateCommand {
+  Sheet sheet{};
+};
+
+// The list of the sheets of labels, on standard output.
+struct SheetListCommand {};
+
 // What a command line asks to be printed. A new command is one more alternative here, one more
 // row of the command table (command_table.cpp) and one more branch of RunCommand.
-using Command = std::variant<ReportCommand, LabelsCommand, TemplatesCommand>;
+using Command = std::variant<ReportCommand, LabelsCommand, TemplatesCommand, SheetLabelsCommand,
+                             SheetTemplateCommand, SheetListCommand>;
+
+// True for the commands whose output is a PDF, which goes to a file or to the spooler as one
+// job.
+inline bool MakesPdf(const Command& command) {
+  return std::holds_alternative<SheetLabelsCommand>(command) ||
+         std::holds_alternative<SheetTemplateCommand>(command);
+}
 
 // Where a command's output goes: the printer (the setting's own, or `printer` in the forms of
-// ROLLBOOK_PRINTER), or CSV to standard output.
+// ROLLBOOK_PRINTER), or CSV to standard output; a PDF to the file `pdf`, or else to the spooler
+// queue of `printer`.
 struct CommandOutput {
   std::optional<std::string> printer;
   bool csv = false;
+  std::optional<std::string> pdf;
 };
 
 struct CommandRun {

@@ -19,6 +19,10 @@ enum class Option {
   kSpacing,
   kPrinter,
   kCsv,
+  kSheet,
+  kPdf,
+  kStartAt,
+  kOutline,
 };
 
 // Options of one group exclude each other: one destination for a command's output.

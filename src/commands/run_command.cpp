@@ -5,10 +5,12 @@
 
 #include "base/failure.h"
 #include "commands/csv.h"
+#include "commands/sheet_run.h"
 #include "console/console.h"
 #include "console/display.h"
 #include "console/key_source.h"
 #include "labels/label_templates.h"
+#include "sheets/sheet_table.h"
 
 namespace rollbook {
 
@@ -99,6 +101,7 @@ void WriteCsv(const Command& command, UserFileReader& reader, CsvWriter& csv) {
 struct Printing {
   Console& console;
   UserFileReader& reader;
+  PrinterOpener& printer;
 
   void operator()(const ReportCommand& run) const {
     PrintReport(console, reader, *run.report, run.criterion);
@@ -109,6 +112,14 @@ struct Printing {
   void operator()(const TemplatesCommand& templates) const {
     PrintLabelTemplates(console, templates.spacing);
   }
+  // A sheet's PDF is one document through the printer opener, past the console's printer lines.
+  void operator()(const SheetLabelsCommand& labels) const {
+    PrintLabelSheets(reader, labels.range, labels.sheet, labels.layout, printer);
+  }
+  void operator()(const SheetTemplateCommand& page) const {
+    PrintSheetTemplate(page.sheet, printer);
+  }
+  void operator()(const SheetListCommand& /*list*/) const {}
 };
 
 void Print(const Command& command, UserFileReader& reader, PrinterOpener& printer,
@@ -116,7 +127,7 @@ void Print(const Command& command, UserFileReader& reader, PrinterOpener& printe
   NoScreen screen;
   NoKeys keys;
   Console console(screen, keys, clock, printer, /*interactive=*/false);
-  std::visit(Printing{console, reader}, command);
+  std::visit(Printing{console, reader, printer}, command);
 }
 
 }  // namespace
@@ -125,6 +136,11 @@ CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_f
                       PrinterOpener& printer, const Clock& clock,
                       const std::function<void(std::string_view)>& write) {
   try {
+    // The list of the sheets needs no user file.
+    if (std::holds_alternative<SheetListCommand>(run.command)) {
+      write(SheetList());
+      return {};
+    }
     UserFileReader reader(user_file, UserFileReader::Missing::kFail);
     // A user file that cannot be read fails the command before anything is printed, the
     // templates' included, as the menus are not reached without one.
