@@ -101,6 +101,20 @@ bool HoldsFileIn(pid_t process, const fs::path& folder) {
   return false;
 }
 
+// The size of the file the process holds open in `folder` (0 when it holds none there).
+std::uintmax_t HeldSizeIn(pid_t process, const fs::path& folder) {
+  std::error_code error;
+  for (const auto& entry :
+       fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+    std::error_code unreadable;
+    const fs::path target = fs::read_symlink(entry.path(), unreadable);
+    if (unreadable || !target.string().starts_with(folder.string() + "/")) continue;
+    const std::uintmax_t size = fs::file_size(entry.path(), unreadable);
+    if (!unreadable) return size;
+  }
+  return 0;
+}
+
 // How many write calls the process has made so far, as the kernel counts them.
 long WriteCalls(pid_t process) {
   std::ifstream io("/proc/" + std::to_string(process) + "/io");
@@ -195,7 +209,11 @@ bool StopInTheMiddleOfTheRun(VtermSession& session, const StandInSpooler& spoole
       [&] { return HoldsFileIn(session.pid(), spooler.job_folder()) || !spooler.Files().empty(); });
   EXPECT_TRUE(gathering) << "no job was gathered";
   Stop(session.pid());
-  return HoldsFileIn(session.pid(), spooler.job_folder()) && spooler.Files().empty();
+  // A job that holds every member line already has nothing left to gather: the stop came
+  // after the run's last write, before the job went to the spooler.
+  static const std::uintmax_t kAllLines = MemberLines(kStoppableRun, "\n").size();
+  return HoldsFileIn(session.pid(), spooler.job_folder()) && spooler.Files().empty() &&
+         HeldSizeIn(session.pid(), spooler.job_folder()) < kAllLines;
 }
 
 // Ends the stopped program's run; `exit` is what the program then ends with.
