@@ -194,6 +194,10 @@ bool SpinUntil(const std::function<bool()>& done) {
   return true;
 }
 
+// Makes the program the last to run when the core is busy, so that a test that shares its
+// core with it still sees it in the middle of a run.
+void RunLast(pid_t process) { ::setpriority(PRIO_PROCESS, static_cast<id_t>(process), 19); }
+
 // Stops the process and waits until it has stopped.
 void Stop(pid_t process) {
   ::kill(process, SIGSTOP);
@@ -203,6 +207,7 @@ void Stop(pid_t process) {
 // Stops the program in the middle of a run, while it gathers the job. False when the run
 // ended before the test could stop it: the run is short, and the test may be slow to look.
 bool StopInTheMiddleOfTheRun(VtermSession& session, const StandInSpooler& spooler) {
+  RunLast(session.pid());
   StartCompleteList(session);
   if (::testing::Test::HasFatalFailure()) return false;
   const bool gathering = SpinUntil(
@@ -394,6 +399,7 @@ bool CheckRunCutShortBySigterm(const std::string& setting) {
   VtermSession session(25, 80, StoppableRunMembers(), "xterm-256color",
                        {{"ROLLBOOK_PRINTER", setting}}, launch);
   const fs::path printer = session.directory() / setting;
+  RunLast(session.pid());
   StartCompleteList(session);
   if (::testing::Test::HasFatalFailure()) return true;
   const std::string last_line = NumberedMemberLine(kStoppableRun) + "\r\n";
