@@ -3,8 +3,9 @@
 #   ./dev.sh run    install what is missing, build, and start rollbook on a sample user file
 #   ./dev.sh test   install what is missing, build, and run every test, plain and with sanitizers,
 #                   then each fuzz target for a short while
-#   ./dev.sh bench  install what is missing, build, and measure the record passes, the reader and
-#                   the peak memory of a report against plain reads and writes of the same bytes
+#   ./dev.sh bench  install what is missing, build, and measure the record passes and the reader
+#                   against plain reads and writes and a C writer of the same bytes, the start-up
+#                   and the peak memory
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -42,9 +43,10 @@ usage: ./dev.sh COMMAND
          (printer output goes to build/sample/PRINTER.TXT unless ROLLBOOK_PRINTER is set)
   test   set up, build, and run all tests in the default and the sanitizer build, then
          run each fuzz target for 30 seconds (the fuzz build, with clang++)
-  bench  set up, build, and benchmark the reader, three reports and the label run on sample
-         files of 10^4, 10^5 and 10^6 members in build/bench-data (about 1.5 GB of disk), then
-         the peak memory of a whole report run of the program; prints a table of ratios
+  bench  set up, build, and benchmark the reader, every report, the label run and the label
+         templates on sample files of 10^4, 10^5 and 10^6 members in build/bench-data (about
+         3.5 GB of disk), in the program and as whole processes against a C writer of the same
+         bytes, then the start-up and the peak memory up to 4x10^6 members; prints the tables
 USAGE
 }
 
@@ -135,42 +137,13 @@ command_test() {
   say "all tests passed"
 }
 
-# The peak resident size of the program over a whole logons report (minimum 1) on a user file
-# of `records` members, its keys coming through a pipe. The start-up pauses run their full
-# 5 seconds each, as keys typed ahead do not cut them short.
-peak_memory() {
-  local records="$1"
-  local dir="$BENCH_DIR/$records"
-  local wanted=$((records * 414))
-  if [[ ! -f "$dir/USERS.DAT" || "$(stat -c %s "$dir/USERS.DAT")" != "$wanted" ]]; then
-    mkdir -p "$dir"
-    "$ROOT/build/default/tools/rollbook-sample-users" --replace "$records" "$dir/USERS.DAT" >/dev/null
-  fi
-  rm -f "$dir/PRINTER.TXT"
-  (
-    cd "$dir"
-    printf '1\r8\r1\r \r13\r7\r' |
-      ROLLBOOK_PRINTER="$dir/PRINTER.TXT" /usr/bin/time -v -o "$dir/time.txt" \
-        "$ROOT/build/default/rollbook" >/dev/null
-  )
-  local kib lines
-  kib="$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$dir/time.txt")"
-  lines="$(wc -l <"$dir/PRINTER.TXT")"
-  printf 'peak RSS, logons report over %8d records: %6d KiB (%d printer lines)\n' \
-    "$records" "$kib" "$lines"
-}
-
 command_bench() {
   setup
-  say "benchmarking (user files and printer files in $BENCH_DIR)"
-  "$ROOT/build/default/bench/rollbook_bench" "$BENCH_DIR"
   if [[ ! -x /usr/bin/time ]]; then
     say "GNU time is missing: no peak memory figures (sudo apt-get install ${BENCH_PACKAGES[*]})"
-    return
   fi
-  say "peak memory of the program (about 13 seconds each: the start-up pauses)"
-  peak_memory 10000
-  peak_memory 1000000
+  say "benchmarking (user files and printer files in $BENCH_DIR)"
+  "$ROOT/build/default/bench/rollbook_bench" "$BENCH_DIR"
 }
 
 case "${1:-}" in

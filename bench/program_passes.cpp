@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "labels/label_run.h"
 #include "labels/label_spacing.h"
+#include "labels/label_templates.h"
 #include "printer/make_printer_opener.h"
 #include "reports/report_run.h"
 #include "reports/report_table.h"
@@ -20,22 +21,40 @@ using test_support::FakeClock;
 using test_support::NoDisplay;
 using test_support::ScriptedKeys;
 
-constexpr std::string_view kCompleteListAnswers[] = {"1"};
-// Every sample member has logged on at least once but a few.
-constexpr std::string_view kLogonsAnswers[] = {"1"};
+using Kind = ProgramPass::Kind;
+
+constexpr std::string_view kConfirmAnswers[] = {"1"};
+// Every sample member has logged on at least once but a few, and so on for the counters.
+constexpr std::string_view kMinimumAnswers[] = {"1"};
+// The whole range of security levels: every member, on a line that may wrap.
+constexpr std::string_view kRangeAnswers[] = {"-32768", "32767"};
 // A quarter of the sample cities are spellings of Springfield.
 constexpr std::string_view kCityAnswers[] = {"spr"};
+constexpr std::string_view kStateAnswers[] = {"pa"};
+constexpr std::string_view kZipCodeAnswers[] = {"19064"};
 // The whole range of security levels: a label for every member.
 constexpr std::string_view kLabelAnswers[] = {"-32768", "32767"};
+// The spacing prompt taken as it stands: 3 lines.
+constexpr std::string_view kTemplateAnswers[] = {""};
 
 }  // namespace
 
 std::span<const ProgramPass> ProgramPasses() {
   static const ProgramPass kPasses[] = {
-      {"CompleteList", &kCompleteListReport, kCompleteListAnswers},
-      {"Logons", &kLogonsReport, kLogonsAnswers},
-      {"CitySearch", &kCityReport, kCityAnswers},
-      {"Labels", nullptr, kLabelAnswers},
+      {"CompleteList", Kind::kReport, &kCompleteListReport, kConfirmAnswers},
+      {"SecurityLevels", Kind::kReport, &kSecurityLevelReport, kRangeAnswers},
+      {"CitySearch", Kind::kReport, &kCityReport, kCityAnswers},
+      {"StateSearch", Kind::kReport, &kStateReport, kStateAnswers},
+      {"ZipCodeSearch", Kind::kReport, &kZipCodeReport, kZipCodeAnswers},
+      {"MessagesRead", Kind::kReport, &kMessagesReadReport, kMinimumAnswers},
+      {"MessagesLeft", Kind::kReport, &kMessagesLeftReport, kMinimumAnswers},
+      {"Logons", Kind::kReport, &kLogonsReport, kMinimumAnswers},
+      {"Uploads", Kind::kReport, &kUploadsReport, kMinimumAnswers},
+      {"Downloads", Kind::kReport, &kDownloadsReport, kMinimumAnswers},
+      {"LostCarriers", Kind::kReport, &kLostCarriersReport, kMinimumAnswers},
+      {"BulletinsRead", Kind::kReport, &kBulletinsReadReport, kMinimumAnswers},
+      {"Labels", Kind::kLabels, nullptr, kLabelAnswers},
+      {"Templates", Kind::kTemplates, nullptr, kTemplateAnswers},
   };
   return kPasses;
 }
@@ -47,14 +66,20 @@ std::size_t RunProgramPass(const ProgramPass& pass, const std::filesystem::path&
   NoDisplay display;
   const auto printer = MakePrinterOpener(printer_file.string());
   for (const std::string_view answer : pass.answers) keys.Answer(answer);
-  // The key that the printer notice waits for; the label run waits for none.
-  if (pass.report != nullptr) keys.Press(KeyCode::kEnter);
+  // The key that the printer notice waits for; the label runs wait for none.
+  if (pass.kind == Kind::kReport) keys.Press(KeyCode::kEnter);
   Console console(display, keys, clock, *printer, true);
-  if (pass.report != nullptr) {
-    ReportRun(console, user_file, *pass.report);
-  } else {
-    LabelSpacing spacing;
-    SecurityLabels(console, user_file, spacing);
+  LabelSpacing spacing;
+  switch (pass.kind) {
+    case Kind::kReport:
+      ReportRun(console, user_file, *pass.report);
+      break;
+    case Kind::kLabels:
+      SecurityLabels(console, user_file, spacing);
+      break;
+    case Kind::kTemplates:
+      LabelTemplates(console, spacing);
+      break;
   }
   if (keys.left() != 0) throw std::logic_error("the pass did not take every scripted key");
   std::error_code error;

@@ -12,13 +12,15 @@ namespace rollbook::bench {
 // One whole record pass of the program as the operator starts it: the answers typed at its
 // prompts, then the pass over the user file, printing through the real file printer.
 struct ProgramPass {
+  enum class Kind { kReport, kLabels, kTemplates };
   std::string_view name;
-  // The report run, or the label run when null.
+  Kind kind = Kind::kReport;
+  // The report run's definition (kReport).
   const ReportDefinition* report = nullptr;
   std::span<const std::string_view> answers;
 };
 
-// The passes measured: one of each report family and the label run.
+// The passes measured: every report, the label run and the label templates.
 std::span<const ProgramPass> ProgramPasses();
 
 // Runs the pass over `user_file`, appending the printer bytes to `printer_file` through the

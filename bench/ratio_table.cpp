@@ -39,16 +39,21 @@ void PrintPassRows(const CollectingReporter& results, std::span<const int> sizes
       const auto run = results.Find(PassName(pass, records));
       const auto block = results.Find(BlockWriteName(pass, records));
       const auto line = results.Find(LineWriteName(pass, records));
-      if (!read || !run || !block || !line) continue;
+      if (!read || !run || !block) continue;
       const double block_floor = read->real_seconds + block->real_seconds;
-      const double line_floor = read->real_seconds + line->real_seconds;
-      std::printf("%-9d %-20.*s %9.0f %10.0f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f\n", records,
+      std::printf("%-9d %-20.*s %9.0f %10.0f %9.2f %9.2f %9.2f", records,
                   static_cast<int>(pass.size()), pass.data(),
                   run->counters.at("bytes_per_second") / 1e6, run->counters.at("lines"),
                   run->real_seconds / kMillisecond, read->real_seconds / kMillisecond,
-                  block->real_seconds / kMillisecond, line->real_seconds / kMillisecond,
-                  Ratio(run->real_seconds, block_floor), Ratio(run->real_seconds, line_floor),
-                  Ratio(run->real_seconds, line->real_seconds));
+                  block->real_seconds / kMillisecond);
+      if (line) {
+        const double line_floor = read->real_seconds + line->real_seconds;
+        std::printf(" %9.2f %9.2f %9.2f %9.2f\n", line->real_seconds / kMillisecond,
+                    Ratio(run->real_seconds, block_floor), Ratio(run->real_seconds, line_floor),
+                    Ratio(run->real_seconds, line->real_seconds));
+      } else {
+        std::printf(" %9s %9.2f %9s %9s\n", "-", Ratio(run->real_seconds, block_floor), "-", "-");
+      }
     }
   }
   std::printf(

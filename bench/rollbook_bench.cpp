@@ -1,10 +1,11 @@
 // The record passes of the program, into a file and into a named pipe, against the plain reads
-// and writes of the same bytes:
+// and writes of the same bytes, then the command line's passes as whole processes against a C
+// writer of the same bytes:
 //   rollbook_bench [BENCHMARK FLAGS] FOLDER [RECORDS...]
 // FOLDER holds the user files (RECORDS/USERS.DAT, made from the sample members when missing)
-// and the printer files. Without RECORDS, 10^4, 10^5 and 10^6 records are measured. Each
-// benchmark runs three times (--benchmark_repetitions changes that) and the table at the end
-// shows the medians.
+// and the printer files. Without RECORDS, 10^4, 10^5 and 10^6 records are measured, and the
+// peak memory also over 4x10^6. Each benchmark runs three times (--benchmark_repetitions
+// changes that) and the tables at the end show the medians.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "floors.h"
 #include "key_echo.h"
 #include "pipe_drain.h"
+#include "process_pairs.h"
 #include "program_passes.h"
 #include "ratio_table.h"
 #include "userfile/user_file_reader.h"
@@ -30,9 +32,12 @@ namespace {
 constexpr int kDefaultSizes[] = {10'000, 100'000, 1'000'000};
 constexpr int kKeysPerPrompt = 1000;
 constexpr int kCursesKeys = 2000;
-// The passes also measured into a named pipe.
-constexpr std::string_view kPipePasses[] = {"CompleteList", "Labels"};
 constexpr std::string_view kToPipe = "ToPipe";
+// The floor of one write a line is measured up to this many records: beyond, it only makes the
+// benchmark long, and its ratio stays where it was.
+constexpr int kMostLineFloorRecords = 100'000;
+constexpr int kMemorySizes[] = {10'000, 100'000, 1'000'000, 4'000'000};
+constexpr int kProcessRuns = 3;
 
 // The printer bytes of each pass over each file, made once by running the pass itself, so the
 // floors write exactly what the program writes.
@@ -49,6 +54,8 @@ class ReferenceOutputs {
     RunProgramPass(pass, files_.UserFile(records), file);
     return outputs_.emplace(key, ReadWhole(file)).first->second;
   }
+  // Gives back the memory of every output.
+  void Clear() { outputs_.clear(); }
 
  private:
   const BenchFiles& files_;
@@ -151,6 +158,7 @@ void RegisterPass(const BenchFiles& files, ReferenceOutputs& references, const P
       floor([](const auto& path, std::string_view printed) { WriteInBlocks(path, printed); }))
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
+  if (records > kMostLineFloorRecords) return;
   benchmark::RegisterBenchmark(
       LineWriteName(label, records).c_str(),
       floor([](const auto& path, std::string_view printed) { WriteLines(path, printed); }))
@@ -186,12 +194,13 @@ std::vector<int> Sizes(int argc, char** argv) {
 std::vector<char*> WithDefaultFlags(int argc, char** argv) {
   static char repetitions[] = "--benchmark_repetitions=3";
   static char aggregates_only[] = "--benchmark_display_aggregates_only=true";
+  static char min_time[] = "--benchmark_min_time=0.1";
   std::vector<char*> arguments(argv, argv + argc);
   const bool repetitions_given = std::any_of(arguments.begin(), arguments.end(), [](char* flag) {
     return std::string_view(flag).starts_with("--benchmark_repetitions");
   });
   if (!repetitions_given) {
-    arguments.insert(arguments.begin() + 1, {repetitions, aggregates_only});
+    arguments.insert(arguments.begin() + 1, {repetitions, aggregates_only, min_time});
   }
   arguments.push_back(nullptr);
   return arguments;
@@ -213,12 +222,12 @@ int Run(int argc, char** argv) {
   std::vector<std::string> pass_names;
   for (const Destination destination : {Destination{}, Destination{&drain}}) {
     for (const ProgramPass& pass : ProgramPasses()) {
-      const bool measured = destination.drain == nullptr ||
-                            std::find(std::begin(kPipePasses), std::end(kPipePasses), pass.name) !=
-                                std::end(kPipePasses);
-      if (!measured) continue;
       pass_names.push_back(destination.Label(pass));
-      for (const int records : sizes) RegisterPass(files, references, pass, records, destination);
+      for (const int records : sizes) {
+        // The templates print the same few lines whatever the file: one size is enough.
+        if (pass.kind == ProgramPass::Kind::kTemplates && records != sizes.front()) continue;
+        RegisterPass(files, references, pass, records, destination);
+      }
     }
   }
   for (const int records : sizes) RegisterReader(files, records);
@@ -229,6 +238,12 @@ int Run(int argc, char** argv) {
   const TerminalFigures terminals = MeasureTerminals(kCursesKeys);
   const std::vector<std::string_view> pass_views(pass_names.begin(), pass_names.end());
   PrintSummary(reporter, sizes, pass_views, terminals);
+  references.Clear();
+  const bool default_sizes = argc == 2;
+  const std::vector<int> memory_sizes =
+      default_sizes ? std::vector<int>(std::begin(kMemorySizes), std::end(kMemorySizes)) : sizes;
+  RunProcessPairs({ROLLBOOK_PROGRAM, REFERENCE_WRITER}, files, drain, sizes, memory_sizes,
+                  kProcessRuns);
   return 0;
 }
 

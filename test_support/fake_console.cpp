@@ -1,5 +1,7 @@
 #include "test_support/fake_console.h"
 
+#include <signal.h>
+
 #include <cstdio>
 
 #include "base/failure.h"
@@ -83,7 +85,10 @@ class MemoryPrinterOpener::Device : public PrinterConnection {
       }
     }
     printer_.bytes_.append(bytes);
+    if (printer_.stop_pending_) throw ProgramEnd(EndReason::kSignal, SIGTERM);
   }
+  std::size_t BlockSize() const override { return printer_.block_size_; }
+  bool StopPending() const override { return printer_.stop_pending_; }
   void BeginRun(std::string_view name) override {
     printer_.run_names_.push_back({std::string(name), printer_.bytes_.size()});
   }

@@ -85,6 +85,11 @@ class MemoryPrinterOpener : public PrinterOpener {
   void FailOpen(std::string message) { open_failure_ = std::move(message); }
   // Once this many bytes have been taken, writes fail with the message.
   void FailAfter(std::size_t bytes, std::string message);
+  // The device takes whole lines in blocks of this many bytes (0: each line as it ends).
+  void set_block_size(std::size_t bytes) { block_size_ = bytes; }
+  // From now on the device has a stop pending: its next write ends the program for SIGTERM,
+  // once it has taken the bytes.
+  void StopPending() { stop_pending_ = true; }
 
  private:
   class Device;
@@ -97,6 +102,8 @@ class MemoryPrinterOpener : public PrinterOpener {
   std::optional<std::string> open_failure_;
   std::optional<std::size_t> failure_at_;
   std::string write_failure_;
+  std::size_t block_size_ = 0;
+  bool stop_pending_ = false;
 };
 
 // A display that shows nothing: tests read the screen model.

@@ -37,8 +37,11 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using namespace test_support;  // NOLINT: the harness and its checks
 
-// Long enough a run that the test catches the program in its middle.
+// A long run, for the counts of writes and the whole spooler jobs.
 constexpr int kLongRun = 60'000;
+// Long enough a run that the test catches the program in its middle also on one busy core:
+// the lines go out in 64 KiB blocks, millions a second.
+constexpr int kStoppableRun = 200'000;
 constexpr milliseconds kLongPatience{60'000};
 constexpr int kHeaderLines = 6;
 // How often a test tries to catch a run in its middle.
@@ -49,6 +52,11 @@ constexpr int kLowestPriority = 19;
 
 const std::string& LongRunMembers() {
   static const std::string members = NumberedMembers(kLongRun);
+  return members;
+}
+
+const std::string& StoppableRunMembers() {
+  static const std::string members = NumberedMembers(kStoppableRun);
   return members;
 }
 
@@ -98,6 +106,20 @@ bool HoldsFileIn(pid_t process, const fs::path& folder) {
     if (target.starts_with(folder.string() + "/")) return true;
   }
   return false;
+}
+
+// The size of the file the process holds open in `folder` (0 when it holds none there).
+std::uintmax_t HeldSizeIn(pid_t process, const fs::path& folder) {
+  std::error_code error;
+  for (const auto& entry :
+       fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+    std::error_code unreadable;
+    const fs::path target = fs::read_symlink(entry.path(), unreadable);
+    if (unreadable || !target.string().starts_with(folder.string() + "/")) continue;
+    const std::uintmax_t size = fs::file_size(entry.path(), unreadable);
+    if (!unreadable) return size;
+  }
+  return 0;
 }
 
 // How many write calls the process has made so far, as the kernel counts them.
@@ -179,6 +201,10 @@ bool SpinUntil(const std::function<bool()>& done) {
   return true;
 }
 
+// Makes the program the last to run when the core is busy, so that a test that shares its
+// core with it still sees it in the middle of a run.
+void RunLast(pid_t process) { ::setpriority(PRIO_PROCESS, static_cast<id_t>(process), 19); }
+
 // Stops the process and waits until it has stopped.
 void Stop(pid_t process) {
   ::kill(process, SIGSTOP);
@@ -202,14 +228,18 @@ bool HasChildren(pid_t process) {
 // Stopped, the program shows where it is: it holds the gathered file both while it gathers
 // and while `lp` runs, so only a program with no child yet is in the middle of its run.
 bool StopInTheMiddleOfTheRun(VtermSession& session, const StandInSpooler& spooler) {
+  RunLast(session.pid());
   StartCompleteList(session);
   if (::testing::Test::HasFatalFailure()) return false;
   const bool gathering = SpinUntil(
       [&] { return HoldsFileIn(session.pid(), spooler.job_folder()) || !spooler.Files().empty(); });
   EXPECT_TRUE(gathering) << "no job was gathered";
   Stop(session.pid());
+  // A job that holds every member line already has nothing left to gather: the stop came
+  // after the run's last write, before the job went to the spooler.
+  static const std::uintmax_t kAllLines = MemberLines(kStoppableRun, "\n").size();
   return HoldsFileIn(session.pid(), spooler.job_folder()) && !HasChildren(session.pid()) &&
-         spooler.Files().empty();
+         spooler.Files().empty() && HeldSizeIn(session.pid(), spooler.job_folder()) < kAllLines;
 }
 
 // Ends the stopped program's run; `exit` is what the program then ends with.
@@ -251,10 +281,13 @@ TEST(PrintingTest, ARunThatDoesNotEndHandsTheSpoolerNoJob) {
   const Interruption interruptions[] = {
       {"SIGTERM", signal_then_continue(SIGTERM), {true, 128 + SIGTERM, 0}},
       {"SIGKILL", signal_then_continue(SIGKILL), {false, 0, SIGKILL}},
+      // The terminal's hang-up sends SIGHUP, and SIGCONT with it, a moment later: the program
+      // goes on only then, as it would otherwise finish the run first when the machine is busy.
       {"hang-up",
        [](VtermSession& session) {
          session.HangUp();
-         ::kill(session.pid(), SIGCONT);
+         EXPECT_TRUE(SpinUntil([&] { return !IsStopped(session.pid()); }))
+             << "the hang-up did not wake the program";
        },
        {true, 128 + SIGHUP, 0}},
       // The disk that holds the gathered job is full: a fatal stop in the middle of the run.
@@ -272,7 +305,7 @@ TEST(PrintingTest, ARunThatDoesNotEndHandsTheSpoolerNoJob) {
         const StandInSpooler spooler;
         Launch launch;
         launch.nice = kLowestPriority;
-        VtermSession session(25, 80, LongRunMembers(), "xterm-256color", spooler.For(setting),
+        VtermSession session(25, 80, StoppableRunMembers(), "xterm-256color", spooler.For(setting),
                              launch);
         if (StopInTheMiddleOfTheRun(session, spooler)) {
           ExpectNoJobAfter(interruption, session, spooler);
@@ -408,10 +441,11 @@ bool CheckRunCutShortBySigterm(const std::string& setting) {
   launch.nice = kLowestPriority;
   // Watched from before the program starts, so that its first write is never missed.
   const UniqueFd modified(inotify_init1(IN_CLOEXEC));
-  VtermSession session(25, 80, LongRunMembers(), "xterm-256color", {{"ROLLBOOK_PRINTER", setting}},
-                       launch);
+  VtermSession session(25, 80, StoppableRunMembers(), "xterm-256color",
+                       {{"ROLLBOOK_PRINTER", setting}}, launch);
   inotify_add_watch(modified.get(), session.directory().c_str(), IN_MODIFY);
   const fs::path printer = session.directory() / setting;
+  RunLast(session.pid());
   StartCompleteList(session);
   if (::testing::Test::HasFatalFailure()) return true;
   if (pipe) {
@@ -428,7 +462,8 @@ bool CheckRunCutShortBySigterm(const std::string& setting) {
     Stop(session.pid());
     // Cut short only if what is left is more than the lines the program may hold gathered:
     // those still go out after the signal.
-    const std::size_t whole_run = AfterHeader(FileText(printer)) + MemberLines(kLongRun).size();
+    const std::size_t whole_run =
+        AfterHeader(FileText(printer)) + MemberLines(kStoppableRun).size();
     if (FileText(printer).size() + kMostGathered >= whole_run) return false;
     ::kill(session.pid(), SIGTERM);
     ::kill(session.pid(), SIGCONT);
@@ -436,7 +471,7 @@ bool CheckRunCutShortBySigterm(const std::string& setting) {
   ExpectExit(session.WaitForExit(kLongPatience), 128 + SIGTERM);
   const std::string printed = pipe ? pipe->bytes() : FileText(printer);
   const std::size_t members = AfterHeader(printed);
-  const std::string all = MemberLines(kLongRun);
+  const std::string all = MemberLines(kStoppableRun);
   EXPECT_LT(printed.size() - members, all.size()) << "the run was not cut short";
   EXPECT_EQ(printed.substr(members), all.substr(0, printed.size() - members));
   EXPECT_TRUE(printed.ends_with("\r\n")) << "a line was cut";

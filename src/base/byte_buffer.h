@@ -16,16 +16,33 @@ class ByteBuffer {
   explicit ByteBuffer(std::size_t room) { Reserve(room); }
 
   void Append(std::string_view bytes) {
-    if (bytes.size() > room_ - size_) Reserve(size_ + bytes.size());
-    // An empty view may have no data to copy from.
-    if (!bytes.empty()) std::memcpy(bytes_.get() + size_, bytes.data(), bytes.size());
-    size_ += bytes.size();
+    const std::size_t size = bytes.size();
+    if (size > room_ - size_) Reserve(size_ + size);
+    char* const to = bytes_.get() + size_;
+    const char* const from = bytes.data();
+    // The short pieces of a printer line copied inline, as two copies of a fixed size that
+    // may overlap; an empty view may have no data to copy from.
+    if (size >= 16 && size <= 32) {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + size - 16, from + size - 16, 16);
+    } else if (size >= 8 && size < 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size != 0) {
+      std::memcpy(to, from, size);
+    }
+    size_ += size;
   }
 
   std::string_view view() const { return {bytes_.get(), size_}; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   void clear() { size_ = 0; }
+  // Drops the first `count` bytes (at most size()), keeping the rest in order.
+  void DropFront(std::size_t count) {
+    if (count < size_) std::memmove(bytes_.get(), bytes_.get() + count, size_ - count);
+    size_ = count < size_ ? size_ - count : 0;
+  }
 
   // Makes room for `room` bytes in all, at least doubling it, keeping what is gathered.
   void Reserve(std::size_t room) {

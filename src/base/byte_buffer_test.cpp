@@ -20,6 +20,19 @@ TEST(ByteBuffer, KeepsEveryAppendedByteInOrderAcrossGrowth) {
   }
 }
 
+// Each size of piece has its own way of copying: every one keeps the bytes and their order.
+TEST(ByteBuffer, PiecesOfEverySizeKeepTheirBytes) {
+  ByteBuffer buffer;
+  std::string expected;
+  for (std::size_t size = 0; size <= 40; ++size) {
+    std::string piece;
+    for (std::size_t at = 0; at < size; ++at) piece += static_cast<char>('a' + (size + at) % 26);
+    buffer.Append(piece);
+    expected += piece;
+    ASSERT_EQ(buffer.view(), expected) << "after a piece of " << size;
+  }
+}
+
 TEST(ByteBuffer, ClearEmptiesAndTheNextAppendStartsAfresh) {
   ByteBuffer buffer;
   EXPECT_TRUE(buffer.empty());
@@ -28,6 +41,22 @@ TEST(ByteBuffer, ClearEmptiesAndTheNextAppendStartsAfresh) {
   EXPECT_TRUE(buffer.empty());
   buffer.Append("2nd");
   EXPECT_EQ(buffer.view(), "2nd");
+}
+
+TEST(ByteBuffer, DropFrontKeepsTheRestInOrder) {
+  struct Case {
+    std::size_t dropped;
+    std::string_view left;
+  };
+  const Case cases[] = {{0, "line 1\r\nopen"}, {8, "open"}, {12, ""}, {40, ""}};
+  for (const Case& c : cases) {
+    ByteBuffer buffer;
+    buffer.Append("line 1\r\nopen");
+    buffer.DropFront(c.dropped);
+    EXPECT_EQ(buffer.view(), c.left) << c.dropped;
+    buffer.Append("ed");
+    EXPECT_EQ(buffer.view(), std::string(c.left) + "ed") << c.dropped;
+  }
 }
 
 }  // namespace

@@ -74,30 +74,12 @@ void Console::Locate(int row, int column, std::source_location where) {
   screen_.Locate(row, column);
 }
 
-void Console::PrintText(std::string_view text, Ending ending) { PrintItem(text, ending); }
-
-void Console::PrintNumber(std::int64_t value, Ending ending) {
-  PrintItem(NumberText(value).view(), ending);
-}
-
-void Console::PrintItem(std::string_view item, Ending ending) {
-  // Every record pass prints here, item by item: the printer channel is called directly.
-  if (channel_ == &printer_) {
-    rollbook::PrintItem(printer_, item, ending);
-  } else {
-    rollbook::PrintItem(*channel_, item, ending);
-  }
+void Console::PrintOnScreen(std::string_view item, Ending ending) {
+  rollbook::PrintItem(*channel_, item, ending);
   if (ending == Ending::kNewLine) EndStatement();
 }
 
 void Console::TabTo(int column) { rollbook::TabTo(*channel_, column); }
-
-void Console::ToPrinter() { channel_ = &printer_; }
-
-void Console::EndStatement() {
-  if (channel_ == &printer_) printer_.Flush();
-  channel_ = &screen_line_;
-}
 
 void Console::BeginPrinterRun(std::string_view name) { printer_.BeginRun(name); }
 

@@ -30,13 +30,20 @@ class Console {
   // Screen and printer output.
   void ClearScreen();
   void Locate(int row, int column, std::source_location where = std::source_location::current());
-  void PrintText(std::string_view text, Ending ending = Ending::kNewLine);
-  void PrintNumber(std::int64_t value, Ending ending = Ending::kNewLine);
+  [[gnu::always_inline]] void PrintText(std::string_view text, Ending ending = Ending::kNewLine) {
+    PrintItem(text, ending);
+  }
+  [[gnu::always_inline]] void PrintNumber(std::int64_t value, Ending ending = Ending::kNewLine) {
+    PrintItem(NumberText(value).view(), ending);
+  }
   void TabTo(int column);
   // The print statement that follows goes to the printer.
-  void ToPrinter();
+  void ToPrinter() { channel_ = &printer_; }
   // Ends the current print statement, leaving its line open.
-  void EndStatement();
+  void EndStatement() {
+    if (channel_ == &printer_) printer_.Flush();
+    channel_ = &screen_line_;
+  }
   // Starts a run of printing (a report, a label run) named `name`; a print spooler titles its
   // job with the name.
   void BeginPrinterRun(std::string_view name);
@@ -81,7 +88,17 @@ class Console {
     Screen& screen_;
   };
 
-  void PrintItem(std::string_view item, Ending ending);
+  // Every record pass prints here, item by item: inline, and the printer channel called
+  // directly.
+  [[gnu::always_inline]] void PrintItem(std::string_view item, Ending ending) {
+    if (channel_ != &printer_) {
+      PrintOnScreen(item, ending);
+      return;
+    }
+    rollbook::PrintItem(printer_, item, ending);
+    if (ending == Ending::kNewLine) EndStatement();
+  }
+  void PrintOnScreen(std::string_view item, Ending ending);
   void WriteOnScreen(std::string_view text);
 
   // Takes every key the keyboard holds now into the type-ahead, as far as it has room.

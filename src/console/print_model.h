@@ -41,10 +41,12 @@ class NumberText {
 
 // Prints one item under the fit rule: an item longer than the room left on a line that is not
 // empty starts on a new line. An empty item never ends a line by this rule. A template so that
-// a caller holding a final channel (the printer, in every record pass) calls it directly.
+// a caller holding a final channel (the printer, in every record pass) calls it directly, and
+// always inline: the call itself was a fifth of an item's cost.
 template <typename Target>
 requires std::derived_from<Target, PrintTarget>
-void PrintItem(Target& channel, std::string_view item, Ending ending) {
+[[gnu::always_inline]] inline void PrintItem(Target& channel, std::string_view item,
+                                             Ending ending) {
   const auto room = PrintTarget::kWidth - channel.CharactersOnLine();
   if (static_cast<int>(item.size()) > room && channel.CharactersOnLine() > 0) channel.LineEnd();
   channel.PutAll(item);

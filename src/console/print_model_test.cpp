@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/failure.h"
 #include "console/printer_channel.h"
 #include "console/screen.h"
 #include "test_support/fake_console.h"
@@ -241,6 +242,22 @@ TEST(PrinterChannel, PutAllActsAsPuttingEachByte) {
   }
 }
 
+// The one-piece path of a short item must find a control byte wherever it lies.
+TEST(PrinterChannel, PutAllFindsAControlByteAtAnyPlaceOfAShortItem) {
+  for (std::size_t size = 1; size <= 40; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string item(size, 'a');
+      item[at] = '\r';
+      MemoryPrinterOpener memory;
+      PrinterChannel printer(memory);
+      printer.PutAll("12345");
+      printer.PutAll(item);
+      EXPECT_EQ(printer.CharactersOnLine(), static_cast<int>(size - at - 1))
+          << "size " << size << ", carriage return at " << at;
+    }
+  }
+}
+
 TEST(PrinterChannel, OpensOnFirstByteAndSendsEachLineAsItEnds) {
   MemoryPrinterOpener memory;
   PrinterChannel printer(memory);
@@ -251,6 +268,55 @@ TEST(PrinterChannel, OpensOnFirstByteAndSendsEachLineAsItEnds) {
   PrintItem(printer, "two", Ending::kNewLine);
   EXPECT_EQ(memory.opens(), 1) << "the channel stays open";
   EXPECT_EQ(memory.writes(), 2);
+}
+
+// "member 1" to "member N", each a line of 10 bytes with its CR LF.
+void PrintMembers(PrinterChannel& printer, int first, int last) {
+  for (int member = first; member <= last; ++member) {
+    PrintItem(printer, "member " + std::to_string(member % 10), Ending::kNewLine);
+  }
+}
+
+TEST(PrinterChannel, ADeviceThatTakesBlocksGetsWholeLinesOnceABlockIsFull) {
+  MemoryPrinterOpener memory;
+  memory.set_block_size(100);
+  PrinterChannel printer(memory);
+  PrintMembers(printer, 1, 9);
+  EXPECT_EQ(memory.writes(), 0) << "90 bytes: no block yet";
+  PrintMembers(printer, 10, 10);
+  EXPECT_EQ(memory.writes(), 1);
+  EXPECT_EQ(memory.bytes().size(), 100u);
+  PrintMembers(printer, 11, 12);
+  PrintItem(printer, "open", Ending::kKeepLine);
+  printer.SendWaiting();
+  EXPECT_EQ(memory.bytes().size(), 120u) << "the finished lines go, the open statement stays";
+  EXPECT_EQ(memory.writes(), 2);
+  printer.Flush();  // the statement ends with its line open
+  printer.SendWaiting();
+  EXPECT_TRUE(memory.bytes().ends_with("member 2\r\nopen")) << Escaped(memory.bytes());
+  PrintItem(printer, "ed", Ending::kNewLine);
+  printer.EndRun();
+  EXPECT_TRUE(memory.bytes().ends_with("member 2\r\nopened\r\n")) << Escaped(memory.bytes());
+  EXPECT_EQ(memory.runs_ended(), 1);
+}
+
+TEST(PrinterChannel, AStopSendsTheLinesFinishedBeforeItAndEndsTheProgram) {
+  for (const std::size_t block : {std::size_t{0}, std::size_t{1000}}) {
+    SCOPED_TRACE(block);
+    MemoryPrinterOpener memory;
+    memory.set_block_size(block);
+    PrinterChannel printer(memory);
+    PrintMembers(printer, 1, 3);
+    memory.StopPending();
+    try {
+      PrintMembers(printer, 4, 4);
+      ADD_FAILURE() << "the line after the stop was taken";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.reason(), EndReason::kSignal);
+    }
+    EXPECT_EQ(memory.bytes(), "member 1\r\nmember 2\r\nmember 3\r\n")
+        << "the line finished after the stop is not sent";
+  }
 }
 
 }  // namespace

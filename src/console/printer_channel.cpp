@@ -49,41 +49,79 @@ void PrinterChannel::SendAll(std::string_view bytes) {
   if (Ready()) pending_.Append(bytes);
 }
 
+namespace {
+
+// The room kept in a block for the line that would fill it: the lines are handed over once
+// they come this close to the connection's block size.
+constexpr std::size_t kRoomForALine = 512;
+
+std::size_t HandOverAt(std::size_t block_size) {
+  if (block_size == 0) return 1;
+  return block_size > 2 * kRoomForALine ? block_size - kRoomForALine : block_size;
+}
+
+}  // namespace
+
 bool PrinterChannel::OpenUnlessClosed() {
   if (closed_) return false;
   connection_ = opener_.Open();
+  hand_over_at_ = HandOverAt(connection_->BlockSize());
   if (!run_name_.empty()) connection_->BeginRun(run_name_);
   return true;
 }
 
+namespace {
+
+// The bytes handed over count as sent even when the connection refuses them: nothing is
+// retried. The buffer keeps its room for the next block.
+struct DropAfterWrite {
+  ByteBuffer& bytes;
+  std::size_t& finished;
+  ~DropAfterWrite() {
+    bytes.DropFront(finished);
+    finished = 0;
+  }
+};
+
+}  // namespace
+
 void PrinterChannel::HandOver() {
-  // The bytes count as sent even when the connection refuses them: nothing is retried. The buffer
-  // keeps its room for the next line.
-  struct ClearAfterWrite {
-    ByteBuffer& bytes;
-    ~ClearAfterWrite() { bytes.clear(); }
-  } clear{pending_};
-  connection_->Write(pending_.view());
+  if (finished_ == 0 || connection_ == nullptr) return;
+  const DropAfterWrite drop{pending_, finished_};
+  connection_->Write(pending_.view().substr(0, finished_));
+}
+
+// Also with nothing finished: the write is where the connection ends the program.
+void PrinterChannel::HandOverBeforeStop() {
+  const DropAfterWrite drop{pending_, finished_};
+  connection_->Write(pending_.view().substr(0, finished_));
 }
 
 // A print statement still open stays in the channel: what a stop cuts short is not sent.
 void PrinterChannel::SendWaiting() {
-  if (connection_ != nullptr && !closed_) connection_->Flush();
+  if (connection_ == nullptr || closed_) return;
+  HandOver();
+  connection_->Flush();
 }
 
 void PrinterChannel::BeginRun(std::string_view name) {
   run_name_ = name;
-  if (connection_ != nullptr && !closed_) connection_->BeginRun(run_name_);
+  if (connection_ == nullptr || closed_) return;
+  HandOver();
+  connection_->BeginRun(run_name_);
 }
 
 void PrinterChannel::EndRun() {
   Flush();
+  HandOver();
   if (connection_ != nullptr) connection_->EndRun();
 }
 
 void PrinterChannel::Close() {
   pending_.clear();
+  finished_ = 0;
   connection_.reset();
+  hand_over_at_ = SIZE_MAX;
   closed_ = true;
 }
 

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/byte_buffer.h"
 #include "console/print_model.h"
@@ -26,6 +31,13 @@ class PrinterConnection {
   virtual void BeginRun(std::string_view /*name*/) {}
   // Ends the current run of printing; a spooler ends its job here.
   virtual void EndRun() {}
+  // How many bytes of whole lines the connection takes in one Write: the channel gathers the
+  // lines up to about this many before it hands them over. 0: each line as it ends, as a
+  // printer port takes one write a line, each with its own timeout.
+  virtual std::size_t BlockSize() const { return 0; }
+  // Whether the lines gathered so far are to be handed over at once: a signal that ends the
+  // program has come. Asked after every line, so it costs one load of a flag.
+  virtual bool StopPending() const { return false; }
 };
 
 // Opens the printer destination when the first byte is printed; throws Failure when it cannot.
@@ -36,9 +48,11 @@ class PrinterOpener {
 };
 
 // The printer side of the print model: an 80-column line whose column counts printable bytes,
-// an automatic line end after the 80th, and CR LF line ends. Each line is handed to the connection
-// as soon as it is complete, and an open line at the end of every print statement; the
-// connection decides when the bytes reach the printer, SendWaiting makes them go now.
+// an automatic line end after the 80th, and CR LF line ends. The lines, and an open line at the
+// end of a print statement, are handed to the connection once they fill its block (each line as
+// it ends when the connection takes no blocks), and at once when the connection has a stop
+// pending; the connection decides when the bytes reach the printer, SendWaiting makes every
+// finished statement go now.
 class PrinterChannel final : public PrintTarget {
  public:
   explicit PrinterChannel(PrinterOpener& opener) : opener_(opener) {}
@@ -47,25 +61,25 @@ class PrinterChannel final : public PrintTarget {
   void Put(std::uint8_t byte) override;
   // The common case of a record pass in one piece: a field printable all through that leaves
   // the line short of full changes nothing but the column. Inline, as it runs for every item.
-  void PutAll(std::string_view bytes) override {
-    if (connection_ != nullptr && !closed_ && static_cast<int>(bytes.size()) < kWidth - column_ &&
-        PrintableRun(bytes) == bytes.size()) {
+  [[gnu::always_inline]] void PutAll(std::string_view bytes) override {
+    if (connection_ != nullptr && static_cast<int>(bytes.size()) < kWidth - column_ &&
+        AllPrintable(bytes)) {
       pending_.Append(bytes);
       column_ += static_cast<int>(bytes.size());
       return;
     }
     PutInRuns(bytes);
   }
-  // CR LF, and the line goes to the connection.
+  // CR LF, and the line is done: handed over with its block.
   void LineEnd() override {
     if (Ready()) pending_.Append("\r\n");
     column_ = 0;
-    Flush();
+    Finish();
   }
 
-  // Hands what is waiting to the connection: called at the end of every printer statement.
+  // Ends a printer statement: what it printed is handed over with its block.
   void Flush() {
-    if (!pending_.empty() && connection_ != nullptr) HandOver();
+    if (pending_.size() != finished_) Finish();
   }
   // Sends every statement printed so far to the printer.
   void SendWaiting();
@@ -93,7 +107,48 @@ class PrinterChannel final : public PrintTarget {
     while (run < bytes.size() && static_cast<std::uint8_t>(bytes[run]) >= 32) ++run;
     return run;
   }
-  // Writes the waiting bytes to the connection.
+  // Whether every byte is printable (32 and above), without a branch on the bytes: sixteen at
+  // a time where the processor has SSE2, else eight; the last piece may overlap the one before.
+  static bool AllPrintable(std::string_view bytes) {
+    const std::size_t size = bytes.size();
+    const char* const data = bytes.data();
+#if defined(__SSE2__)
+    if (size >= 16) {
+      const __m128i k32 = _mm_set1_epi8(32);
+      const auto printable = [k32](const char* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_cmpeq_epi8(_mm_max_epu8(v, k32), v);
+      };
+      __m128i all = printable(data + size - 16);
+      for (std::size_t at = 0; at + 16 < size; at += 16)
+        all = _mm_and_si128(all, printable(data + at));
+      return _mm_movemask_epi8(all) == 0xFFFF;
+    }
+#endif
+    if (size < 8) return PrintableRun(bytes) == size;
+    std::uint64_t found = BelowSpace(data + size - 8);
+    for (std::size_t at = 0; at + 8 < size; at += 8) found |= BelowSpace(data + at);
+    return found == 0;
+  }
+  // Nonzero when, and only when, one of the eight bytes at `at` is below 32.
+  static std::uint64_t BelowSpace(const char* at) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return (word - kOnes * 32) & ~word & kHighBits;
+  }
+  // What is waiting counts as finished, and a full block goes to the connection. When a stop
+  // is pending, what was finished before goes at once and the connection ends the program.
+  void Finish() {
+    if (connection_ != nullptr && connection_->StopPending()) HandOverBeforeStop();
+    finished_ = pending_.size();
+    if (finished_ >= hand_over_at_) HandOver();
+  }
+  // Hands the connection what was finished when the stop was last seen not pending: the lines
+  // printed before the signal came.
+  void HandOverBeforeStop();
+  // Writes the finished bytes to the connection; an open statement after them stays.
   void HandOver();
   // PutAll for any bytes: printable runs in one piece up to the 80th column, the rest by Put.
   void PutInRuns(std::string_view bytes);
@@ -108,6 +163,10 @@ class PrinterChannel final : public PrintTarget {
   std::unique_ptr<PrinterConnection> connection_;
   std::string run_name_;
   ByteBuffer pending_;
+  // The bytes at the front of pending_ that finished lines and statements.
+  std::size_t finished_ = 0;
+  // The finished bytes that make a block for the connection: set when it opens.
+  std::size_t hand_over_at_ = SIZE_MAX;
   int column_ = 0;
   bool closed_ = false;
 };

@@ -10,9 +10,4 @@ void LineAt(Console& console, int column, std::string_view text) {
 
 void EmptyLine(Console& console) { console.PrintText(""); }
 
-void PrinterLine(Console& console, std::string_view text) {
-  console.ToPrinter();
-  console.PrintText(text);
-}
-
 }  // namespace rollbook

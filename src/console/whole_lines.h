@@ -10,7 +10,11 @@ namespace rollbook {
 void LineAt(Console& console, int column, std::string_view text);
 // An empty screen line.
 void EmptyLine(Console& console);
-// One printer line as one print statement; the line is ended after the text.
-void PrinterLine(Console& console, std::string_view text);
+// One printer line as one print statement; the line is ended after the text. Inline: the
+// label runs print six of these a member.
+inline void PrinterLine(Console& console, std::string_view text) {
+  console.ToPrinter();
+  console.PrintText(text);
+}
 
 }  // namespace rollbook

@@ -15,15 +15,18 @@ namespace rollbook {
 
 namespace {
 
-// Sets `line` to the pieces joined by one blank each: blanks all through, then each piece
-// copied over them. Assigning keeps the string's room, so a label run allocates for its first
-// label only.
+// Sets `line` to the pieces joined by one blank each, copied over what it held. The string
+// keeps its room and, as the pieces have the same sizes on every label, its size: a label run
+// allocates and fills for its first label only.
 void SetJoined(std::string& line, std::span<const std::string_view> pieces) {
   std::size_t size = pieces.size() - 1;
   for (const std::string_view piece : pieces) size += piece.size();
-  line.assign(size, ' ');
+  line.resize(size);
   char* at = line.data();
-  for (const std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at) + 1;
+  for (const std::string_view piece : pieces) {
+    if (at != line.data()) *at++ = ' ';
+    at = std::copy(piece.begin(), piece.end(), at);
+  }
 }
 
 }  // namespace

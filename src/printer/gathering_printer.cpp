@@ -8,7 +8,7 @@ GatheringPrinter::GatheringPrinter(std::unique_ptr<PrinterConnection> printer,
 
 void GatheringPrinter::Write(std::string_view bytes) {
   if (gathered_.size() + bytes.size() > block_size_) Flush();
-  if (bytes.size() >= block_size_) {
+  if (bytes.size() >= block_size_ || (gathered_.empty() && 2 * bytes.size() >= block_size_)) {
     printer_->Write(bytes);
     return;
   }

@@ -16,6 +16,8 @@ inline constexpr std::size_t kMostGathered = 64 * 1024;
 // to `printer` in one write: when the next line would not fit, on Flush and at the end of a
 // run. A block always ends where a write given to it ended, so a block that is never written
 // leaves whole lines behind. A block that the printer refuses counts as sent, as a line does.
+// Bytes that make at least half a block by themselves, handed over while nothing is gathered
+// (the printer channel gathers its lines into blocks of this size), are written as they are.
 class GatheringPrinter : public PrinterConnection {
  public:
   GatheringPrinter(std::unique_ptr<PrinterConnection> printer, std::size_t block_size);
@@ -24,6 +26,7 @@ class GatheringPrinter : public PrinterConnection {
   void Flush() override;
   void BeginRun(std::string_view name) override;
   void EndRun() override;
+  std::size_t BlockSize() const override { return block_size_; }
 
  private:
   std::unique_ptr<PrinterConnection> printer_;

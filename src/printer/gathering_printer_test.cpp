@@ -39,6 +39,20 @@ TEST(GatheringPrinterTest, BlocksEndWhereWritesEndedAndGoOutWhenFullOnFlushAndAt
   EXPECT_EQ(memory.runs_ended(), 1);
 }
 
+TEST(GatheringPrinterTest, HalfABlockHandedOverWhileNothingWaitsIsWrittenAsItIs) {
+  MemoryPrinterOpener memory;
+  GatheringPrinter printer(memory.Open(), 10);
+  EXPECT_EQ(printer.BlockSize(), 10u);
+  printer.Write("abcde");
+  EXPECT_EQ(memory.writes(), 1) << "a block gathered by the caller";
+  printer.Write("fgh");
+  printer.Write("ijklm");  // something waits: gathered behind it
+  EXPECT_EQ(memory.writes(), 1);
+  printer.Flush();
+  EXPECT_EQ(memory.bytes(), "abcdefghijklm");
+  EXPECT_EQ(memory.writes(), 2);
+}
+
 TEST(GatheringPrinterTest, ARefusedBlockIsNotSentAgain) {
   MemoryPrinterOpener memory;
   memory.FailAfter(5, "Device fault");

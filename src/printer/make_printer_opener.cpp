@@ -40,8 +40,8 @@ auto Naming(const std::string& destination, Step&& step) {
   }
 }
 
-// Looks for a signal that ends the program before every printer line, whatever the printer,
-// so that a long record pass ends within a line of it. The lines gathered before the signal
+// Looks for a signal that ends the program after every printer line, whatever the printer,
+// so that a long record pass ends within a line of it. The lines printed before the signal
 // are still sent, as far as the printer takes them without waiting.
 class SignalWatchedPrinter : public PrinterConnection {
  public:
@@ -51,11 +51,14 @@ class SignalWatchedPrinter : public PrinterConnection {
 
   void Write(std::string_view bytes) override {
     if (const auto signal = loop_ != nullptr ? loop_->Termination() : std::nullopt) {
-      SendGatheredLines();
+      SendGatheredLines(bytes);
       throw ProgramEnd(EndReason::kSignal, *signal);
     }
     Naming(destination_, [&] { printer_->Write(bytes); });
   }
+  std::size_t BlockSize() const override { return printer_->BlockSize(); }
+  // The one signal check of every printer line.
+  bool StopPending() const override { return loop_ != nullptr && loop_->Termination().has_value(); }
   void BeginRun(std::string_view name) override {
     Naming(destination_, [&] { printer_->BeginRun(name); });
   }
@@ -67,9 +70,11 @@ class SignalWatchedPrinter : public PrinterConnection {
   }
 
  private:
-  // The program ends for the signal whatever the printer does now.
-  void SendGatheredLines() {
+  // The program ends for the signal whatever the printer does now. `bytes`: the whole lines
+  // printed before the signal was seen.
+  void SendGatheredLines(std::string_view bytes) {
     try {
+      printer_->Write(bytes);
       printer_->Flush();
     } catch (const Failure&) {
     } catch (const ProgramEnd&) {
@@ -103,7 +108,7 @@ class PathOpener : public PrinterOpener {
     RefuseOwnFiles(opened.object.get(), options_);
     UniqueFd fd = ReopenForWriting(opened, O_WRONLY | O_NONBLOCK);
     if (S_ISCHR(type)) return CharacterDevicePrinter::Open(std::move(fd), options_);
-    return Gathered(PipePrinter::Open(std::move(fd), options_), PIPE_BUF);
+    return Gathered(PipePrinter::Open(std::move(fd), options_));
   }
 
  private:

@@ -28,22 +28,26 @@ TEST(MakePrinterOpenerTest, EmptySettingWritesTheDefaultFileInTheCurrentFolder) 
   EXPECT_EQ(FileText(dir.path() / kDefaultPrinterFile), "default\r\n");
 }
 
-TEST(MakePrinterOpenerTest, NoLineIsSentOnceATerminatingSignalCame) {
+// The printer channel looks for the stop after every line and then hands over only the lines
+// finished before it: those are sent, and the program ends.
+TEST(MakePrinterOpenerTest, ATerminatingSignalIsAStopAndTheLinesBeforeItAreSent) {
   TempFolder dir;
   const std::string path = dir / "printer.txt";
   EventLoop loop;
   PrinterOptions options;
   options.loop = &loop;
   PrintThrough(path, "sent\r\n", options);
+  EXPECT_FALSE(MakePrinterOpener(path, options)->Open()->StopPending());
   kill(getpid(), SIGTERM);
   auto device = MakePrinterOpener(path, options)->Open();
+  EXPECT_TRUE(device->StopPending());
   try {
-    device->Write("not sent\r\n");
-    ADD_FAILURE() << "the line was written";
+    device->Write("before the signal\r\n");
+    ADD_FAILURE() << "the program went on";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.ExitStatus(), 128 + SIGTERM);
   }
-  EXPECT_EQ(FileText(path), "sent\r\n");
+  EXPECT_EQ(FileText(path), "sent\r\nbefore the signal\r\n");
 }
 
 TEST(MakePrinterOpenerTest, WhatCannotBeOpenedIsUnavailable) {

@@ -2,7 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include "base/failure.h"
 #include "printer/printer_guard.h"
@@ -28,7 +32,45 @@ std::unique_ptr<PipePrinter> PipePrinter::Open(UniqueFd fd, PrinterOptions optio
   return std::unique_ptr<PipePrinter>(new PipePrinter(std::move(fd), options));
 }
 
+namespace {
+
+// The longest front of `bytes` that is whole lines of at most `most` bytes (the first `most`
+// bytes of a line longer than that).
+std::size_t WholeLinesWithin(std::string_view bytes, std::size_t most) {
+  if (bytes.size() <= most) return bytes.size();
+  const std::size_t last_line_feed = bytes.substr(0, most).rfind('\n');
+  return last_line_feed == std::string_view::npos ? most : last_line_feed + 1;
+}
+
+}  // namespace
+
+PipePrinter::PipePrinter(UniqueFd fd, PrinterOptions options)
+    : fd_(std::move(fd)), options_(options) {
+  const int size = ::fcntl(fd_.get(), F_GETPIPE_SZ);
+  if (size > 0) size_ = static_cast<std::size_t>(size);
+}
+
+// Only an empty pipe is known to have room for all of its size: the pages of one that holds
+// bytes may be partly taken, so that a write larger than PIPE_BUF that seems to fit may be cut.
+std::size_t PipePrinter::Room() const {
+  int held = 0;
+  if (size_ == 0 || ::ioctl(fd_.get(), FIONREAD, &held) != 0) return 0;
+  return held == 0 ? size_ : 0;
+}
+
+// Lines that fit the room go in one write; otherwise whole lines of at most PIPE_BUF, each of
+// which the kernel takes whole or not at all, waiting for its room.
 void PipePrinter::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t room = Room();
+    const std::size_t piece =
+        WholeLinesWithin(bytes, room > PIPE_BUF ? room : std::size_t{PIPE_BUF});
+    WriteWhole(bytes.substr(0, piece));
+    bytes.remove_prefix(piece);
+  }
+}
+
+void PipePrinter::WriteWhole(std::string_view bytes) {
   const WriteResult result =
       WriteAll(fd_.get(), bytes, options_.no_progress_timeout, options_.loop);
   if (result.status == WriteResult::Status::kTerminated) {

@@ -26,8 +26,9 @@ class SigpipeIgnored {
 };
 
 // The printer bytes written into a named pipe, for a program that reads them at the other end.
-// Blocks of up to PIPE_BUF bytes go in whole or not at all, so a run that a signal ends
-// leaves whole lines in the pipe.
+// Every write goes in whole or not at all, so a run that a signal ends leaves whole lines in
+// the pipe: into an empty pipe the lines that fit its size are one write, and otherwise they go
+// as whole lines of at most PIPE_BUF bytes each, which the kernel takes whole or not at all.
 class PipePrinter : public PrinterConnection {
  public:
   // Takes the pipe opened for writing (without a reader a non-blocking open fails with ENXIO
@@ -37,11 +38,17 @@ class PipePrinter : public PrinterConnection {
   void Write(std::string_view bytes) override;
 
  private:
-  PipePrinter(UniqueFd fd, PrinterOptions options) : fd_(std::move(fd)), options_(options) {}
+  PipePrinter(UniqueFd fd, PrinterOptions options);
+
+  // The bytes that the pipe takes now without waiting.
+  std::size_t Room() const;
+  void WriteWhole(std::string_view bytes);
 
   SigpipeIgnored sigpipe_ignored_;
   UniqueFd fd_;
   PrinterOptions options_;
+  // The pipe's size; 0 when it cannot be told, as if the pipe were always full.
+  std::size_t size_ = 0;
 };
 
 }  // namespace rollbook

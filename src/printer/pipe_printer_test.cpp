@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 
 #include "base/unique_fd.h"
@@ -79,6 +81,50 @@ TEST(PipePrinterTest, ReaderThatNeverReadsTimesOut) {
   held.resize(static_cast<std::size_t>(length));
   EXPECT_TRUE(all.starts_with(held));
   EXPECT_TRUE(held.ends_with("\r\n")) << held.substr(held.size() - 20);
+}
+
+// The write calls this thread has made so far. The sanitizers make a few of their own, so the
+// tests compare with the many writes of PIPE_BUF pieces, not with one.
+long WriteCalls() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string name;
+  long value = 0;
+  while (io >> name >> value) {
+    if (name == "syscw:") return value;
+  }
+  return -1;
+}
+
+// The whole lines at the front of `all` that make at least `size` bytes.
+std::string_view LinesOf(const std::string& all, std::size_t size) {
+  return std::string_view(all).substr(0, all.find('\n', size) + 1);
+}
+
+TEST(PipePrinterTest, AnEmptyPipeTakesABlockInOneWriteAFullerOneWholeLinesOfPipeBuf) {
+  TempFolder dir;
+  const std::string fifo = dir / "printer.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  ASSERT_TRUE(reader.valid());
+  const auto pipe =
+      PipePrinter::Open(UniqueFd(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)), ShortTimeout());
+  const std::string all = ManyLines();
+  const std::string_view block = LinesOf(all, 30'000);
+  const auto pieces = static_cast<long>(block.size() / PIPE_BUF);
+
+  long before = WriteCalls();
+  ASSERT_GE(before, 0) << "no write count for this thread";
+  pipe->Write(block);
+  EXPECT_LT(WriteCalls() - before, pieces) << "the pipe was empty: one write";
+
+  before = WriteCalls();
+  pipe->Write(block);
+  EXPECT_GE(WriteCalls() - before, pieces) << "the pipe held the first block";
+  std::string held(1 << 20, '\0');
+  const ssize_t length = ::read(reader.get(), held.data(), held.size());
+  ASSERT_EQ(length, static_cast<ssize_t>(2 * block.size()));
+  held.resize(static_cast<std::size_t>(length));
+  EXPECT_EQ(held, std::string(block) + std::string(block));
 }
 
 }  // namespace

@@ -24,12 +24,25 @@ constexpr std::string_view kMaximumError = "ERROR IN MAXIMUM ENTRY";
 constexpr int kMaximumErrorSeconds = 4;
 
 // Upper-cases the letters a to z only; every other byte stays as it is.
+constexpr char FoldCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
 std::string FoldCase(std::string_view text) {
   std::string folded(text);
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-  }
+  for (char& c : folded) c = FoldCase(c);
   return folded;
+}
+
+// Whether the record's key bytes, compared where they lie, equal the criterion's text (which
+// was folded already when the search folds case).
+bool KeyEquals(std::string_view key, std::string_view text, bool fold_case) {
+  if (key.size() != text.size()) return false;
+  if (!fold_case) return key == text;
+  for (std::size_t at = 0; at < key.size(); ++at) {
+    if (FoldCase(key[at]) != text[at]) return false;
+  }
+  return true;
 }
 
 void ShowPromptLines(Console& console, const ReportDefinition& report) {
@@ -102,9 +115,8 @@ bool Selected(const ReportDefinition& report, const ReportCriterion& criterion,
       return report.counter(record) >= criterion.minimum;
     case CriterionKind::kTextSearch: {
       const SearchKey& search = report.search;
-      std::string key(record.Text(search.field).substr(0, search.length));
-      if (search.fold_case) key = FoldCase(key);
-      return key == criterion.text;
+      return KeyEquals(record.Text(search.field).substr(0, search.length), criterion.text,
+                       search.fold_case);
     }
   }
   return false;

@@ -1,0 +1,262 @@
+#include "process_pairs.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace rollbook::bench {
+
+namespace {
+
+// The per-line writer is measured up to this many members: beyond, one write a line only
+// makes the benchmark long, and its ratio stays where it was.
+constexpr int kMostLineWriterRecords = 100'000;
+constexpr int kStartUpRuns = 21;
+
+struct Figures {
+  double cpu_seconds = 0;
+  double wall_seconds = 0;
+  long peak_kib = 0;
+};
+
+double Seconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+}
+
+// Runs the program in `folder`, its standard output thrown away; the operating system's own
+// account of the finished process. Spawned without copying this process, which holds the
+// printer bytes of every pass: a fork would cost the child the copy of its page tables.
+Figures RunProcess(const std::vector<std::string>& command, const std::filesystem::path& folder) {
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = -1;
+  const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) throw std::runtime_error("cannot start " + command.front());
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) throw std::runtime_error("wait4 failed");
+  const auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("failed: " + command.front() + " " + command.at(1));
+  }
+  return {Seconds(usage.ru_utime) + Seconds(usage.ru_stime),
+          std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The bytes without the report's date line, which tells the second it was made.
+std::string WithoutDateLine(const std::string& bytes) {
+  constexpr std::string_view kDateLine = "\r\nReport Date ";
+  const std::size_t at = bytes.find(kDateLine);
+  if (at == std::string::npos) return bytes;
+  const std::size_t end = bytes.find('\n', at + kDateLine.size());
+  return bytes.substr(0, at) + bytes.substr(end == std::string::npos ? bytes.size() : end);
+}
+
+std::vector<std::string> Joined(std::vector<std::string> front,
+                                const std::vector<std::string>& back) {
+  front.insert(front.end(), back.begin(), back.end());
+  return front;
+}
+
+// The three commands of a pair that print into `printer`.
+struct Commands {
+  std::vector<std::string> program;
+  std::vector<std::string> block;
+  std::vector<std::string> line;
+};
+
+Commands CommandsFor(const Programs& programs, const CommandPass& pass,
+                     const std::string& printer) {
+  return {Joined(Joined({programs.rollbook.string()}, pass.arguments), {"--printer", printer}),
+          Joined({programs.reference_writer.string(), "block", printer}, pass.arguments),
+          Joined({programs.reference_writer.string(), "line", printer}, pass.arguments)};
+}
+
+// Runs the three into files and compares their bytes; returns how many the pass prints.
+std::size_t CheckSameBytes(const Programs& programs, const BenchFiles& files,
+                           const CommandPass& pass, int records) {
+  const std::filesystem::path folder = files.UserFile(records).parent_path();
+  std::vector<std::string> printed;
+  for (const char* kind : {"program", "block", "line"}) {
+    const auto file = files.OutputFile("check-" + std::string(kind));
+    Truncate(file);
+    const Commands commands = CommandsFor(programs, pass, file.string());
+    const std::string_view which(kind);
+    RunProcess(which == "program" ? commands.program
+               : which == "block" ? commands.block
+                                  : commands.line,
+               folder);
+    printed.push_back(ReadWhole(file));
+  }
+  const std::string program = WithoutDateLine(printed[0]);
+  if (program != WithoutDateLine(printed[1]) || program != WithoutDateLine(printed[2])) {
+    throw std::runtime_error("the C writer's bytes are not the program's: " +
+                             std::string(pass.name));
+  }
+  return printed[0].size();
+}
+
+struct PairRow {
+  Figures program;
+  Figures block;
+  std::optional<Figures> line;
+  double cpu_ratio_block = 0;
+  double wall_ratio_block = 0;
+  double cpu_ratio_line = 0;
+};
+
+PairRow TimePair(const Commands& commands, const std::filesystem::path& folder,
+                 const std::filesystem::path& file, PipeDrain* drain, std::size_t bytes,
+                 bool with_line, int runs) {
+  std::vector<double> cpu[3], wall[3], cpu_ratio_block, wall_ratio_block, cpu_ratio_line;
+  long peak = 0;
+  for (int run = 0; run < runs; ++run) {
+    Figures figures[3];
+    for (int which = 0; which < (with_line ? 3 : 2); ++which) {
+      if (drain == nullptr) Truncate(file);
+      figures[which] = RunProcess(which == 0   ? commands.program
+                                  : which == 1 ? commands.block
+                                               : commands.line,
+                                  folder);
+      if (drain != nullptr) drain->AwaitDrained(bytes);
+      cpu[which].push_back(figures[which].cpu_seconds);
+      wall[which].push_back(figures[which].wall_seconds);
+    }
+    peak = std::max(peak, figures[0].peak_kib);
+    cpu_ratio_block.push_back(figures[0].cpu_seconds / figures[1].cpu_seconds);
+    wall_ratio_block.push_back(figures[0].wall_seconds / figures[1].wall_seconds);
+    if (with_line) cpu_ratio_line.push_back(figures[0].cpu_seconds / figures[2].cpu_seconds);
+  }
+  PairRow row;
+  row.program = {Median(cpu[0]), Median(wall[0]), peak};
+  row.block = {Median(cpu[1]), Median(wall[1]), 0};
+  if (with_line) row.line = Figures{Median(cpu[2]), Median(wall[2]), 0};
+  row.cpu_ratio_block = Median(cpu_ratio_block);
+  row.wall_ratio_block = Median(wall_ratio_block);
+  row.cpu_ratio_line = Median(cpu_ratio_line);
+  return row;
+}
+
+void PrintStartUp(const Programs& programs) {
+  std::vector<double> cpu[2], wall[2], ratio;
+  for (int run = 0; run < kStartUpRuns; ++run) {
+    const Figures program = RunProcess({programs.rollbook.string(), "--version"}, "/");
+    const Figures bare = RunProcess({"/bin/true", "-"}, "/");
+    cpu[0].push_back(program.cpu_seconds);
+    cpu[1].push_back(bare.cpu_seconds);
+    wall[0].push_back(program.wall_seconds);
+    wall[1].push_back(bare.wall_seconds);
+    ratio.push_back(program.wall_seconds - bare.wall_seconds);
+  }
+  std::printf(
+      "\nstart-up, rollbook --version: %.2f ms wall, %.2f ms CPU; /bin/true: %.2f ms wall, "
+      "%.2f ms CPU; %.2f ms more (median of %d pairs)\n",
+      Median(wall[0]) * 1e3, Median(cpu[0]) * 1e3, Median(wall[1]) * 1e3, Median(cpu[1]) * 1e3,
+      Median(ratio) * 1e3, kStartUpRuns);
+}
+
+// The peak resident size as GNU time tells it, of a process that it started itself: one started
+// from this process would count this one's size as its own.
+void PrintPeakMemory(const Programs& programs, const BenchFiles& files,
+                     std::span<const int> memory_sizes) {
+  constexpr const char* kTime = "/usr/bin/time";
+  if (access(kTime, X_OK) != 0) {
+    std::printf("peak RSS: GNU time (%s) is missing\n", kTime);
+    return;
+  }
+  const CommandPass& complete = CommandPasses().front();
+  const auto printer = files.OutputFile("memory");
+  const auto told = files.OutputFile("memory-peak");
+  for (const int records : memory_sizes) {
+    Truncate(printer);
+    const Commands commands = CommandsFor(programs, complete, printer.string());
+    RunProcess(Joined({kTime, "-f", "%M", "-o", told.string()}, commands.program),
+               files.UserFile(records).parent_path());
+    std::printf("peak RSS, complete list over %8d members: %6ld KiB\n", records,
+                std::stol(ReadWhole(told)));
+  }
+  Truncate(printer);
+}
+
+}  // namespace
+
+std::span<const CommandPass> CommandPasses() {
+  static const CommandPass kPasses[] = {
+      {"complete list", {"report", "complete"}},
+      {"security levels", {"report", "security", "--from", "-32768", "--to", "32767"}},
+      {"city spr", {"report", "city", "--text", "spr"}},
+      {"state pa", {"report", "state", "--text", "pa"}},
+      {"zip 19064", {"report", "zip", "--text", "19064"}},
+      {"messages read", {"report", "messages-read", "--minimum", "1"}},
+      {"messages left", {"report", "messages-left", "--minimum", "1"}},
+      {"logons", {"report", "logons", "--minimum", "1"}},
+      {"uploads", {"report", "uploads", "--minimum", "1"}},
+      {"downloads", {"report", "downloads", "--minimum", "1"}},
+      {"lost carriers", {"report", "lost-carriers", "--minimum", "1"}},
+      {"bulletins read", {"report", "bulletins-read", "--minimum", "1"}},
+      {"labels", {"labels", "--from", "-32768", "--to", "32767"}},
+      {"templates", {"templates"}},
+  };
+  return kPasses;
+}
+
+void RunProcessPairs(const Programs& programs, const BenchFiles& files, PipeDrain& drain,
+                     std::span<const int> sizes, std::span<const int> memory_sizes, int runs) {
+  std::printf("\n== Whole processes, in turn (medians of %d; CPU = user + system) ==\n", runs);
+  std::printf("%-9s %-16s %-5s %9s %9s %9s %9s %9s %9s %9s\n", "members", "pass", "into", "ms CPU",
+              "ms wall", "C block", "x block", "x wall", "C line", "x line");
+  for (const int records : sizes) {
+    const std::filesystem::path folder = files.UserFile(records).parent_path();
+    for (const CommandPass& pass : CommandPasses()) {
+      // The templates print the same few lines whatever the file: one size is enough.
+      if (pass.name == "templates" && records != sizes.front()) continue;
+      const std::size_t bytes = CheckSameBytes(programs, files, pass, records);
+      for (PipeDrain* into : {static_cast<PipeDrain*>(nullptr), &drain}) {
+        const auto file = into == nullptr ? files.OutputFile("pair") : drain.path();
+        const Commands commands = CommandsFor(programs, pass, file.string());
+        const bool with_line = records <= kMostLineWriterRecords;
+        const PairRow row = TimePair(commands, folder, file, into, bytes, with_line, runs);
+        std::printf("%-9d %-16.*s %-5s %9.2f %9.2f %9.2f %9.2f %9.2f", records,
+                    static_cast<int>(pass.name.size()), pass.name.data(),
+                    into == nullptr ? "file" : "pipe", row.program.cpu_seconds * 1e3,
+                    row.program.wall_seconds * 1e3, row.block.cpu_seconds * 1e3,
+                    row.cpu_ratio_block, row.wall_ratio_block);
+        if (row.line) {
+          std::printf(" %9.2f %9.2f\n", row.line->cpu_seconds * 1e3, row.cpu_ratio_line);
+        } else {
+          std::printf(" %9s %9s\n", "-", "-");
+        }
+      }
+    }
+  }
+  Truncate(files.OutputFile("pair"));
+  std::printf(
+      "  x block: the program's CPU / the C block writer's, pair by pair (x wall: the same for "
+      "wall time);\n  x line: against the C writer with one write a line\n");
+  PrintStartUp(programs);
+  PrintPeakMemory(programs, files, memory_sizes);
+}
+
+}  // namespace rollbook::bench
