@@ -5,6 +5,7 @@ cmake_minimum_required(VERSION 3.25)
 # Test support lives in test_support/ only, and only test support opens a pseudo-terminal.
 # Run with -DSOURCE_DIR=<the repository>.
 set(uses_base base)
+set(uses_tabular tabular base)
 set(uses_console console base)
 set(uses_terminal terminal console base)
 set(uses_printer printer console base)
@@ -13,7 +14,7 @@ set(uses_screen_header screen_header console base)
 set(uses_reports reports screen_header userfile console base)
 set(uses_labels labels screen_header userfile console base)
 set(uses_screens screens reports labels screen_header userfile console base)
-set(uses_commands commands reports labels screen_header userfile console base)
+set(uses_commands commands reports labels tabular screen_header userfile console base)
 
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*)
 set(wrong "")

@@ -133,7 +133,7 @@ std::optional<CommandError> ReadSpacing(const Options& options, Command& command
 
 void ReadOutput(const Options& options, Command& command) {
   if (options.contains(Option::kPrinter)) command.printer = options.at(Option::kPrinter);
-  command.csv = options.contains(Option::kCsv);
+  if (options.contains(Option::kCsv)) command.form = Command::Form::kCsv;
 }
 
 // What a report takes besides --printer and --csv.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,7 +17,10 @@ namespace rollbook {
 // One report, label run or template run asked for on the command line, with the answers the
 // menus would have asked for.
 struct Command {
-  enum class Kind { kReport, kLabels, kTemplates };
+  enum class Kind { kReport, kLabels, kTemplates, kExport };
+  // Printed, or written as a table of the members: CSV or JSON Lines to standard output, or a
+  // workbook file.
+  enum class Form { kPrinted, kCsv, kJsonLines, kWorkbook };
 
   Kind kind = Kind::kReport;
   const ReportDefinition* report = nullptr;  // kReport
@@ -25,8 +29,8 @@ struct Command {
   LabelSpacing spacing{kDefaultLabelSpacing};
   // The printer destination, in the forms of ROLLBOOK_PRINTER; nullopt for the setting's own.
   std::optional<std::string> printer;
-  // CSV to standard output instead of printing.
-  bool csv = false;
+  Form form = Form::kPrinted;
+  std::filesystem::path workbook;  // kWorkbook: the file written
 };
 
 // A command line that asks for a command but is wrong: the line that tells what is wrong.

@@ -1,14 +1,20 @@
 #include "commands/run_command.h"
 
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/failure.h"
-#include "commands/csv.h"
+#include "commands/member_sheet.h"
 #include "console/console.h"
 #include "console/display.h"
 #include "console/key_source.h"
 #include "labels/label_templates.h"
+#include "tabular/csv_writer.h"
+#include "tabular/json_lines_writer.h"
+#include "tabular/workbook_writer.h"
 
 namespace rollbook {
 
@@ -25,54 +31,67 @@ class NoKeys : public KeySource {
   KeyEvent Wait(std::chrono::milliseconds /*timeout*/) override { return InputClosed{}; }
 };
 
-// The column names of a report: its legend after "Reporting ", split at ", ".
-std::vector<std::string> LegendColumns(std::string_view legend) {
-  constexpr std::string_view kLead = "Reporting ";
-  if (legend.starts_with(kLead)) legend.remove_prefix(kLead.size());
-  std::vector<std::string> columns;
-  while (true) {
-    const auto comma = legend.find(", ");
-    columns.emplace_back(legend.substr(0, comma));
-    if (comma == std::string_view::npos) return columns;
-    legend.remove_prefix(comma + 2);
+MemberSheet SheetOf(const Command& command) {
+  switch (command.kind) {
+    case Command::Kind::kReport:
+      return ReportSheet(*command.report);
+    case Command::Kind::kLabels:
+      return LabelSheet();
+    case Command::Kind::kTemplates:
+    case Command::Kind::kExport:
+      break;
   }
+  return ExportSheet();
 }
 
-// The member line's fields and numbers, without its literal separators.
-std::vector<std::string> ReportRow(const ReportDefinition& report, const UserRecord& record) {
-  std::vector<std::string> row;
-  for (const LineItem& item : report.member_line) {
-    if (item.kind == LineItem::Kind::kField) row.push_back(CsvText(record.Text(item.field)));
-    if (item.kind == LineItem::Kind::kNumber) row.push_back(std::to_string(item.number(record)));
+std::unique_ptr<TableWriter> MakeWriter(const Command& command, const MemberSheet& sheet,
+                                        std::span<const Column> columns, const ByteSink& write) {
+  switch (command.form) {
+    case Command::Form::kJsonLines:
+      return std::make_unique<JsonLinesWriter>(columns, write);
+    case Command::Form::kWorkbook:
+      return std::make_unique<WorkbookWriter>(command.workbook, sheet.name, columns);
+    case Command::Form::kPrinted:
+    case Command::Form::kCsv:
+      break;
   }
-  return row;
+  return std::make_unique<CsvWriter>(columns, write);
 }
 
-// The whole fields a label is cut from.
-std::vector<std::string> LabelRow(const UserRecord& record) {
-  std::vector<std::string> row;
-  for (const UserRecord::Field field :
-       {UserRecord::kFirstName, UserRecord::kLastName, UserRecord::kStreetAddress,
-        UserRecord::kCity, UserRecord::kState, UserRecord::kZipCode}) {
-    row.push_back(CsvText(record.Text(field)));
-  }
-  return row;
+// Every whole record in file order, with its number.
+void ForEachRecord(UserFileReader& reader,
+                   const std::function<void(const UserRecord&, std::int64_t)>& action) {
+  reader.Open();
+  std::int64_t number = 0;
+  while (const UserRecord* record = reader.NextInPlace()) action(*record, ++number);
+  reader.Close();
 }
 
-void WriteCsv(const Command& command, UserFileReader& reader,
-              const std::function<void(std::string_view)>& write) {
-  if (command.kind == Command::Kind::kLabels) {
-    static const std::vector<std::string> kLabelColumns{"First Name", "Last Name", "Street Address",
-                                                        "City",       "State",     "Zip Code"};
-    write(CsvRecord(kLabelColumns));
-    ForEachLabelMember(reader, command.range,
-                       [&](const UserRecord& record) { write(CsvRecord(LabelRow(record))); });
-    return;
+// The members the command selects, as a table in the command's form.
+void WriteTable(const Command& command, UserFileReader& reader, const ByteSink& write) {
+  const MemberSheet sheet = SheetOf(command);
+  const std::vector<Column> columns = sheet.Columns();
+  const std::unique_ptr<TableWriter> writer = MakeWriter(command, sheet, columns, write);
+  std::vector<Cell> row;
+  const auto add = [&](const UserRecord& record, std::int64_t number) {
+    sheet.Fill(record, number, row);
+    writer->Row(row);
+  };
+  // Only the export numbers its rows.
+  const auto add_member = [&](const UserRecord& record) { add(record, 0); };
+  switch (command.kind) {
+    case Command::Kind::kReport:
+      ForEachSelected(reader, *command.report, command.criterion, add_member);
+      break;
+    case Command::Kind::kLabels:
+      ForEachLabelMember(reader, command.range, add_member);
+      break;
+    case Command::Kind::kTemplates:
+    case Command::Kind::kExport:
+      ForEachRecord(reader, add);
+      break;
   }
-  const ReportDefinition& report = *command.report;
-  write(CsvRecord(LegendColumns(report.legend)));
-  ForEachSelected(reader, report, command.criterion,
-                  [&](const UserRecord& record) { write(CsvRecord(ReportRow(report, record))); });
+  writer->Finish();
 }
 
 void Print(const Command& command, UserFileReader& reader, PrinterOpener& printer,
@@ -90,6 +109,8 @@ void Print(const Command& command, UserFileReader& reader, PrinterOpener& printe
     case Command::Kind::kTemplates:
       PrintLabelTemplates(console, command.spacing);
       break;
+    case Command::Kind::kExport:
+      break;
   }
 }
 
@@ -104,10 +125,11 @@ CommandEnd RunCommand(const Command& command, const std::filesystem::path& user_
     // templates' included, as the menus are not reached without one.
     reader.Open();
     reader.Close();
-    if (command.csv) {
-      WriteCsv(command, reader, write);
-    } else {
+    // The export is never printed: its form is CSV unless another is asked for.
+    if (command.form == Command::Form::kPrinted && command.kind != Command::Kind::kExport) {
       Print(command, reader, printer, clock);
+    } else {
+      WriteTable(command, reader, write);
     }
   } catch (const Failure& failure) {
     return {1, failure.StandardErrorText()};
