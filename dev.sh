@@ -15,8 +15,8 @@ readonly SAMPLE_MEMBERS=60
 # The Debian packages the build and the tests need.
 readonly PACKAGES=(
   g++ cmake ninja-build pkg-config
-  libncurses-dev libvterm-dev ncurses-term
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libncurses-dev libxlsxwriter-dev libvterm-dev ncurses-term
+  libgtest-dev libgmock-dev libbenchmark-dev python3-openpyxl
 )
 # The fuzz build (clang++ and its libFuzzer runtime): installed when running as root, and
 # otherwise only used when present.
