@@ -133,7 +133,7 @@ std::optional<CommandError> ReadSpacing(const Options& options, Command& command
 
 void ReadOutput(const Options& options, Command& command) {
   if (options.contains(Option::kPrinter)) command.printer = options.at(Option::kPrinter);
-  if (options.contains(Option::kCsv)) command.form = Command::Form::kCsv;
+  if (options.contains(Option::kCsv)) command.table = TableForm{};
 }
 
 // What a report takes besides --printer and --csv.

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "commands/member_table.h"
 #include "labels/label_run.h"
 #include "labels/label_spacing.h"
 #include "reports/report_run.h"
@@ -18,9 +18,6 @@ namespace rollbook {
 // menus would have asked for.
 struct Command {
   enum class Kind { kReport, kLabels, kTemplates, kExport };
-  // Printed, or written as a table of the members: CSV or JSON Lines to standard output, or a
-  // workbook file.
-  enum class Form { kPrinted, kCsv, kJsonLines, kWorkbook };
 
   Kind kind = Kind::kReport;
   const ReportDefinition* report = nullptr;  // kReport
@@ -29,8 +26,8 @@ struct Command {
   LabelSpacing spacing{kDefaultLabelSpacing};
   // The printer destination, in the forms of ROLLBOOK_PRINTER; nullopt for the setting's own.
   std::optional<std::string> printer;
-  Form form = Form::kPrinted;
-  std::filesystem::path workbook;  // kWorkbook: the file written
+  // The members written as a table instead of printed; always for the export.
+  std::optional<TableForm> table;
 };
 
 // A command line that asks for a command but is wrong: the line that tells what is wrong.

@@ -144,7 +144,7 @@ TEST(CommandTest, TheAnswersAreThoseTheMenusWouldTake) {
     }
     EXPECT_EQ(command.spacing.lines, c.spacing);
     EXPECT_EQ(command.printer, c.printer);
-    EXPECT_EQ(command.form == Command::Form::kCsv, c.csv);
+    EXPECT_EQ(command.table.has_value(), c.csv);
   }
 }
 

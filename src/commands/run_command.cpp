@@ -1,20 +1,16 @@
 #include "commands/run_command.h"
 
 #include <cstdint>
-#include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "base/failure.h"
 #include "commands/member_sheet.h"
+#include "commands/member_table.h"
 #include "console/console.h"
 #include "console/display.h"
 #include "console/key_source.h"
 #include "labels/label_templates.h"
-#include "tabular/csv_writer.h"
-#include "tabular/json_lines_writer.h"
-#include "tabular/workbook_writer.h"
 
 namespace rollbook {
 
@@ -44,20 +40,6 @@ MemberSheet SheetOf(const Command& command) {
   return ExportSheet();
 }
 
-std::unique_ptr<TableWriter> MakeWriter(const Command& command, const MemberSheet& sheet,
-                                        std::span<const Column> columns, const ByteSink& write) {
-  switch (command.form) {
-    case Command::Form::kJsonLines:
-      return std::make_unique<JsonLinesWriter>(columns, write);
-    case Command::Form::kWorkbook:
-      return std::make_unique<WorkbookWriter>(command.workbook, sheet.name, columns);
-    case Command::Form::kPrinted:
-    case Command::Form::kCsv:
-      break;
-  }
-  return std::make_unique<CsvWriter>(columns, write);
-}
-
 // Every whole record in file order, with its number.
 void ForEachRecord(UserFileReader& reader,
                    const std::function<void(const UserRecord&, std::int64_t)>& action) {
@@ -69,29 +51,23 @@ void ForEachRecord(UserFileReader& reader,
 
 // The members the command selects, as a table in the command's form.
 void WriteTable(const Command& command, UserFileReader& reader, const ByteSink& write) {
-  const MemberSheet sheet = SheetOf(command);
-  const std::vector<Column> columns = sheet.Columns();
-  const std::unique_ptr<TableWriter> writer = MakeWriter(command, sheet, columns, write);
-  std::vector<Cell> row;
-  const auto add = [&](const UserRecord& record, std::int64_t number) {
-    sheet.Fill(record, number, row);
-    writer->Row(row);
-  };
-  // Only the export numbers its rows.
-  const auto add_member = [&](const UserRecord& record) { add(record, 0); };
+  MemberTable table(SheetOf(command), *command.table, write);
+  const auto add = [&](const UserRecord& record) { table.Add(record); };
   switch (command.kind) {
     case Command::Kind::kReport:
-      ForEachSelected(reader, *command.report, command.criterion, add_member);
+      ForEachSelected(reader, *command.report, command.criterion, add);
       break;
     case Command::Kind::kLabels:
-      ForEachLabelMember(reader, command.range, add_member);
+      ForEachLabelMember(reader, command.range, add);
       break;
     case Command::Kind::kTemplates:
     case Command::Kind::kExport:
-      ForEachRecord(reader, add);
+      ForEachRecord(reader, [&](const UserRecord& record, std::int64_t number) {
+        table.Add(record, number);
+      });
       break;
   }
-  writer->Finish();
+  table.Finish();
 }
 
 void Print(const Command& command, UserFileReader& reader, PrinterOpener& printer,
@@ -125,11 +101,10 @@ CommandEnd RunCommand(const Command& command, const std::filesystem::path& user_
     // templates' included, as the menus are not reached without one.
     reader.Open();
     reader.Close();
-    // The export is never printed: its form is CSV unless another is asked for.
-    if (command.form == Command::Form::kPrinted && command.kind != Command::Kind::kExport) {
-      Print(command, reader, printer, clock);
-    } else {
+    if (command.table) {
       WriteTable(command, reader, write);
+    } else {
+      Print(command, reader, printer, clock);
     }
   } catch (const Failure& failure) {
     return {1, failure.StandardErrorText()};

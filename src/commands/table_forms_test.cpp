@@ -42,14 +42,13 @@ const char* NameOf(TableReader reader) {
 Command InForm(Command command, TableReader reader, const fs::path& workbook) {
   switch (reader) {
     case TableReader::kCsv:
-      command.form = Command::Form::kCsv;
+      command.table = TableForm{TableForm::Kind::kCsv, {}};
       break;
     case TableReader::kJsonLines:
-      command.form = Command::Form::kJsonLines;
+      command.table = TableForm{TableForm::Kind::kJsonLines, {}};
       break;
     case TableReader::kWorkbook:
-      command.form = Command::Form::kWorkbook;
-      command.workbook = workbook;
+      command.table = TableForm{TableForm::Kind::kWorkbook, workbook};
       break;
   }
   return command;
@@ -166,10 +165,10 @@ TEST(TableFormsTest, AnEmptySelectionIsTheHeaderAlone) {
   Command messages_left;
   messages_left.report = &kMessagesLeftReport;
   messages_left.criterion.minimum = 2;
-  messages_left.form = Command::Form::kCsv;
+  messages_left.table = TableForm{TableForm::Kind::kCsv, {}};
   EXPECT_EQ(RunTable(messages_left, file.path()).out,
             "Last Name,First Name,City,State,Messages Left\r\n");
-  messages_left.form = Command::Form::kJsonLines;
+  messages_left.table = TableForm{TableForm::Kind::kJsonLines, {}};
   EXPECT_EQ(RunTable(messages_left, file.path()).out, "");
 }
 
@@ -183,8 +182,7 @@ TEST(TableFormsTest, AUserFileThatFailsWhileItIsReadLeavesNoWorkbook) {
   const test_support::TempFolder folder;
   Command export_command;
   export_command.kind = Command::Kind::kExport;
-  export_command.form = Command::Form::kWorkbook;
-  export_command.workbook = folder / "members.xlsx";
+  export_command.table = TableForm{TableForm::Kind::kWorkbook, folder / "members.xlsx"};
   const TableRun run = RunTable(export_command, "/proc/self/mem");
   EXPECT_EQ(run.end.status, 1);
   EXPECT_EQ(run.end.error, "rollbook: /proc/self/mem: Input/output error\n");
@@ -195,12 +193,11 @@ TEST(TableFormsTest, AWorkbookThatCannotBeWrittenFailsWithOneAndLeavesNothing) {
   const test_support::TempUserFile file(test_support::AwkwardMembersFile());
   Command export_command;
   export_command.kind = Command::Kind::kExport;
-  export_command.form = Command::Form::kWorkbook;
-  export_command.workbook = file.folder() / "missing" / "members.xlsx";
+  const fs::path workbook = file.folder() / "missing" / "members.xlsx";
+  export_command.table = TableForm{TableForm::Kind::kWorkbook, workbook};
   const TableRun run = RunTable(export_command, file.path());
   EXPECT_EQ(run.end.status, 1);
-  EXPECT_EQ(run.end.error,
-            "rollbook: " + export_command.workbook.string() + ": No such file or directory\n");
+  EXPECT_EQ(run.end.error, "rollbook: " + workbook.string() + ": No such file or directory\n");
   EXPECT_EQ(run.out, "");
 }
 
