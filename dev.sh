@@ -15,7 +15,7 @@ readonly SAMPLE_MEMBERS=60
 # The Debian packages the build and the tests need.
 readonly PACKAGES=(
   g++ cmake ninja-build pkg-config
-  libncurses-dev libxlsxwriter-dev libvterm-dev ncurses-term
+  libncurses-dev libxlsxwriter-dev zlib1g-dev libvterm-dev ncurses-term
   libgtest-dev libgmock-dev libbenchmark-dev python3-openpyxl
 )
 # The fuzz build (clang++ and its libFuzzer runtime): installed when running as root, and

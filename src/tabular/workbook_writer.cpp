@@ -1,5 +1,7 @@
 #include "tabular/workbook_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <system_error>
 
 #include "base/failure.h"
+#include "tabular/workbook_check.h"
 
 namespace rollbook {
 
@@ -28,6 +31,32 @@ std::filesystem::path MakeFolderBeside(const std::filesystem::path& target) {
   return pattern;
 }
 
+// Standard error on /dev/null while it lives: the workbook library prints its own lines about
+// a failure there, and the program's one line says what failed.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      ::dup2(null, STDERR_FILENO);
+      ::close(null);
+    }
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace
 
 WorkbookWriter::WorkbookWriter(std::filesystem::path target, std::string_view sheet_name,
@@ -36,6 +65,7 @@ WorkbookWriter::WorkbookWriter(std::filesystem::path target, std::string_view sh
   folder_ = MakeFolderBeside(target_);
   if (folder_.empty()) Fail(std::strerror(errno));
   try {
+    const QuietStandardError quiet;
     Start(sheet_name);
     WriteHeader(columns);
   } catch (...) {
@@ -94,12 +124,24 @@ void WorkbookWriter::Finish() {
     Check(worksheet_autofilter(sheet_, 0, 0, next_row_ - 1,
                                static_cast<lxw_col_t>(column_count_ - 1)));
   }
+  // The library does not look at the writes of its temporary files: a full disk or a file size
+  // limit would leave rows out of a workbook that it calls done. The file of the rows is checked
+  // here, the workbook it made from it after the closing.
   errno = 0;
-  const lxw_error closed = workbook_close(workbook_);
+  if (std::fflush(sheet_->optimize_tmpfile) != 0 || std::ferror(sheet_->optimize_tmpfile)) {
+    Fail(errno != 0 ? std::strerror(errno) : "the rows could not be kept for the workbook");
+  }
+  lxw_error closed = LXW_NO_ERROR;
+  {
+    const QuietStandardError quiet;
+    errno = 0;
+    closed = workbook_close(workbook_);
+  }
   workbook_ = nullptr;
   // The library names the step that failed; the system's reason, where it gave one, says why.
   if (closed != LXW_NO_ERROR && errno != 0) Fail(std::strerror(errno));
   Check(closed);
+  if (const auto fault = WorkbookFault(built_)) Fail(*fault);
   if (::rename(built_.c_str(), target_.c_str()) != 0) Fail(std::strerror(errno));
   std::error_code ignored;
   std::filesystem::remove(folder_, ignored);

@@ -1,6 +1,10 @@
 #include "tabular/workbook_writer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -98,6 +102,56 @@ TEST(WorkbookWriterTest, AWriterThatDoesNotFinishLeavesNothingAndTheOldFileAsItW
       EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{});
     }
   }
+}
+
+// The stderr line of a workbook of `rows` rows written by a child process whose files may not
+// grow beyond `limit` bytes, and its exit status: 0 when the workbook was finished, 1 when it
+// failed.
+std::pair<int, std::string> WriteUnderFileSizeLimit(const fs::path& target, int rows,
+                                                    rlim_t limit) {
+  int line[2];
+  if (::pipe(line) != 0) return {-1, "no pipe"};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(line[0]);
+    // Ignored, as the program's commands ignore it: the write fails with EFBIG instead.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+    try {
+      WorkbookWriter writer(target, "members", kColumns);
+      WriteRows(writer, rows);
+      writer.Finish();
+    } catch (const Failure& failure) {
+      const std::string text = failure.StandardErrorText();
+      (void)!::write(line[1], text.data(), text.size());
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  ::close(line[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(line[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+  ::close(line[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+TEST(WorkbookWriterTest, AFileSizeLimitReachedHalfWayFailsAndLeavesNothing) {
+  const TempFolder folder;
+  const fs::path target = folder / "members.xlsx";
+  // 20000 rows take about 2 MB of rows before they are packed into about 200 KB: the limit is
+  // reached while the rows are kept, well before the workbook is packed.
+  const auto [status, line] = WriteUnderFileSizeLimit(target, 20000, 100 * 1024);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(line, "rollbook: " + target.string() + ": File too large\n");
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{});
+
+  const auto [whole, no_line] = WriteUnderFileSizeLimit(target, 200, 100 * 1024);
+  EXPECT_EQ(whole, 0) << no_line;
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"members.xlsx"});
 }
 
 TEST(WorkbookWriterTest, AFinishedWorkbookReplacesTheOldFile) {
