@@ -19,27 +19,28 @@ void AppendField(std::string_view field, std::string& record) {
 
 }  // namespace
 
-CsvWriter::CsvWriter(std::span<const Column> columns, ByteSink write) : write_(std::move(write)) {
+CsvWriter::CsvWriter(std::span<const Column> columns, ByteSink write) : out_(std::move(write)) {
+  std::string& record = out_.text();
   for (std::size_t at = 0; at < columns.size(); ++at) {
-    if (at > 0) record_ += ',';
-    AppendField(columns[at].name, record_);
+    if (at > 0) record += ',';
+    AppendField(columns[at].name, record);
   }
-  record_ += "\r\n";
-  write_(record_);
+  record += "\r\n";
+  out_.Pass();
 }
 
 void CsvWriter::Row(std::span<const Cell> cells) {
-  record_.clear();
+  std::string& record = out_.text();
   for (std::size_t at = 0; at < cells.size(); ++at) {
-    if (at > 0) record_ += ',';
+    if (at > 0) record += ',';
     if (const auto* text = std::get_if<std::string>(&cells[at])) {
-      AppendField(*text, record_);
+      AppendField(*text, record);
     } else {
-      AppendDecimal(std::get<std::int64_t>(cells[at]), record_);
+      AppendDecimal(std::get<std::int64_t>(cells[at]), record);
     }
   }
-  record_ += "\r\n";
-  write_(record_);
+  record += "\r\n";
+  out_.Pass();
 }
 
 }  // namespace rollbook

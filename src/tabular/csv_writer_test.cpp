@@ -52,5 +52,26 @@ TEST(CsvWriterTest, TheHeaderIsWrittenAloneWithoutRows) {
   EXPECT_EQ(Written(columns, {}), "\"Last, First\",Count\r\n");
 }
 
+TEST(CsvWriterTest, ManyRowsGoOutInPiecesOfAtLeast64KiB) {
+  const Column columns[] = {kText, kNumber};
+  std::vector<std::string> pieces;
+  CsvWriter writer(columns, [&](std::string_view bytes) { pieces.emplace_back(bytes); });
+  std::string expected = "Name,Count\r\n";
+  for (std::int64_t at = 0; at < 20000; ++at) {
+    writer.Row(std::vector<Cell>{"Member", at});
+    expected += "Member," + std::to_string(at) + "\r\n";
+  }
+  EXPECT_LT(pieces.size(), 6u) << "nothing more than the pieces before Finish";
+  writer.Finish();
+  std::string joined;
+  for (std::size_t at = 0; at < pieces.size(); ++at) {
+    if (at + 1 < pieces.size()) {
+      EXPECT_GE(pieces[at].size(), 64u * 1024);
+    }
+    joined += pieces[at];
+  }
+  EXPECT_EQ(joined, expected);
+}
+
 }  // namespace
 }  // namespace rollbook

@@ -50,7 +50,7 @@ void AppendJsonString(std::string_view text, std::string& out) {
 }
 
 JsonLinesWriter::JsonLinesWriter(std::span<const Column> columns, ByteSink write)
-    : write_(std::move(write)) {
+    : out_(std::move(write)) {
   for (const Column& column : columns) {
     std::string key;
     AppendJsonString(column.name, key);
@@ -59,18 +59,19 @@ JsonLinesWriter::JsonLinesWriter(std::span<const Column> columns, ByteSink write
 }
 
 void JsonLinesWriter::Row(std::span<const Cell> cells) {
-  line_ = "{";
+  std::string& line = out_.text();
+  line += '{';
   for (std::size_t at = 0; at < cells.size(); ++at) {
-    if (at > 0) line_ += ',';
-    line_ += keys_[at];
+    if (at > 0) line += ',';
+    line += keys_[at];
     if (const auto* text = std::get_if<std::string>(&cells[at])) {
-      AppendJsonString(*text, line_);
+      AppendJsonString(*text, line);
     } else {
-      AppendDecimal(std::get<std::int64_t>(cells[at]), line_);
+      AppendDecimal(std::get<std::int64_t>(cells[at]), line);
     }
   }
-  line_ += "}\n";
-  write_(line_);
+  line += "}\n";
+  out_.Pass();
 }
 
 }  // namespace rollbook

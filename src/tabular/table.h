@@ -33,6 +33,30 @@ inline void AppendDecimal(std::int64_t number, std::string& out) {
 // Where a form written as a stream of bytes goes, piece by piece.
 using ByteSink = std::function<void(std::string_view bytes)>;
 
+// Bytes handed on to a ByteSink in pieces of about 64 KiB rather than row by row, so that a
+// sink that makes a system call for each piece makes few. Text is appended to `text()`; Pass
+// hands it on once a piece is full, Flush whatever there is.
+class Pieces {
+ public:
+  explicit Pieces(ByteSink write) : write_(std::move(write)) {}
+
+  std::string& text() { return pending_; }
+  void Pass() {
+    if (pending_.size() >= kPiece) Flush();
+  }
+  void Flush() {
+    if (pending_.empty()) return;
+    write_(pending_);
+    pending_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 64 * 1024;
+
+  ByteSink write_;
+  std::string pending_;
+};
+
 // A table written in one form, its column names first, then one row at a time. Failures throw
 // Failure.
 class TableWriter {
