@@ -1,21 +1,30 @@
 #include <fcntl.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "command_line.h"
+#include "base/failure.h"
+#include "commands/command_line.h"
 #include "commands/run_command.h"
 #include "console/clock.h"
 #include "console/console.h"
 #include "printer/make_printer_opener.h"
+#include "printer/printer_setting.h"
+#include "printer/standard_output_printer.h"
 #include "screens/program.h"
 #include "terminal/signals.h"
 #include "terminal/start_terminal_session.h"
@@ -27,8 +36,12 @@ namespace {
 int CheckOutput(int status) {
   // After a terminating signal the output may be a pipe nobody reads: nothing more goes there.
   if (rollbook::SignalWatch::PendingTermination()) return status;
+  errno = 0;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
-  std::fprintf(stderr, "rollbook: the screen output could not be written\n");
+  // The reason is known when the last flush failed; an earlier write's is gone.
+  const int error = errno;
+  std::fprintf(stderr, "rollbook: standard output: %s\n",
+               error != 0 ? std::strerror(error) : "the screen output could not be written");
   return status == 0 ? 1 : status;
 }
 
@@ -37,15 +50,30 @@ int OutOfMemory() {
   return 1;
 }
 
+// Which of the standard descriptors the program was started with closed.
+struct ClosedDescriptors {
+  bool ok = true;
+  bool standard_output = false;
+};
+
 // Standard input, output and error are open, on /dev/null where one was closed: no file the
 // program opens (the user file, the printer) can take the place of one of them.
-bool OpenStandardDescriptors() {
+ClosedDescriptors OpenStandardDescriptors() {
+  ClosedDescriptors closed;
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) closed.standard_output = true;
     // The lowest free descriptor: this one, as those below it are open.
-    if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) return false;
+    if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) closed.ok = false;
   }
-  return true;
+  return closed;
+}
+
+// A command's writes to a reader that has gone away fail with EPIPE, which ends the command
+// quietly, instead of killing the program; a file at its size limit fails its write too.
+void IgnoreBrokenPipeForCommands() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int RunOnTerminal(rollbook::TerminalSession& terminal, rollbook::PrinterOpener& printer) {
@@ -70,34 +98,51 @@ int RunOnTerminal(rollbook::TerminalSession& terminal, rollbook::PrinterOpener& 
   return CheckOutput(status);
 }
 
-std::unique_ptr<rollbook::PrinterOpener> MakePrinter(const std::string& setting) {
+std::unique_ptr<rollbook::PrinterOpener> MakePrinter(const std::string& setting,
+                                                     bool standard_output) {
   rollbook::PrinterOptions printer_options;
   // A termination signal ends the program also while the printer holds it up.
   printer_options.termination = &rollbook::SignalWatch::PendingTermination;
   if (const char* path = std::getenv("PATH")) printer_options.program_path = path;
   printer_options.user_file = rollbook::UserFileReader::kFileName;
+  printer_options.standard_output = standard_output;
   return rollbook::MakePrinterOpener(setting, printer_options);
 }
 
+bool WritesStandardOutput(const rollbook::CommandRun& run, const std::string& setting) {
+  // A table goes to standard output but for a workbook, which goes to its file.
+  if (run.output.table) return run.output.table->kind != rollbook::TableForm::Kind::kWorkbook;
+  return rollbook::ReadPrinterSetting(setting).kind ==
+         rollbook::PrinterSetting::Kind::kStandardOutput;
+}
+
 // A command starts no terminal session: nothing is shown, no key is read and the terminal's
-// modes stay as they are. Standard output carries the CSV alone.
-int RunCommandLine(const rollbook::Command& command, const char* printer_setting) {
-  const auto printer =
-      MakePrinter(command.printer.value_or(printer_setting ? printer_setting : ""));
+// modes stay as they are. Standard output carries the CSV or JSON Lines, or the printer bytes
+// of "--printer -", alone; one that was closed is refused before anything is written.
+int RunCommandLine(const rollbook::CommandRun& run, const char* printer_setting,
+                   const ClosedDescriptors& closed) {
+  const std::string setting = run.output.printer.value_or(printer_setting ? printer_setting : "");
+  if (closed.standard_output && WritesStandardOutput(run, setting)) {
+    std::fprintf(stderr, "rollbook: standard output: %s\n", std::strerror(EBADF));
+    return 1;
+  }
+  IgnoreBrokenPipeForCommands();
+  const auto printer = MakePrinter(setting, /*standard_output=*/true);
   const rollbook::SystemClock clock;
   try {
     const rollbook::CommandEnd end = rollbook::RunCommand(
-        command, rollbook::UserFileReader::kFileName, *printer, clock,
-        [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); });
+        run, rollbook::UserFileReader::kFileName, *printer, clock, [](std::string_view bytes) {
+          rollbook::WriteStandardOutput(bytes, &rollbook::SignalWatch::PendingTermination);
+        });
     std::fputs(end.error.c_str(), stderr);
-    return CheckOutput(end.status);
+    return end.status;
   } catch (const std::bad_alloc&) {
-    return CheckOutput(OutOfMemory());
+    return OutOfMemory();
   }
 }
 
 int Run(const char* printer_setting) {
-  const auto printer = MakePrinter(printer_setting ? printer_setting : "");
+  const auto printer = MakePrinter(printer_setting ? printer_setting : "", false);
   std::unique_ptr<rollbook::TerminalSession> terminal;
   try {
     terminal = rollbook::StartTerminalSession();
@@ -110,20 +155,47 @@ int Run(const char* printer_setting) {
   return RunOnTerminal(*terminal, *printer);
 }
 
+// The help, the version or the line about a wrong argument, and the status to end with.
+int ShowAnswer(const rollbook::CommandLineAnswer& answer) {
+  IgnoreBrokenPipeForCommands();
+  std::fputs(answer.to_standard_error.c_str(), stderr);
+  try {
+    rollbook::WriteStandardOutput(answer.to_standard_output, nullptr);
+  } catch (const rollbook::Failure& failure) {
+    std::fputs(failure.StandardErrorText().c_str(), stderr);
+    return 1;
+  } catch (const rollbook::ProgramEnd&) {
+    // A reader that has seen enough (| head).
+  }
+  return answer.exit_status;
+}
+
+// Runs as if started in `directory` (-C DIR): the user file, the default printer file and
+// relative printer paths are that folder's.
+bool EnterDirectory(const std::optional<std::string>& directory) {
+  if (!directory || ::chdir(directory->c_str()) == 0) return true;
+  const int error = errno;
+  std::fprintf(stderr, "rollbook: %s: %s\n", rollbook::EscapedSetting(*directory).c_str(),
+               std::strerror(error));
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!OpenStandardDescriptors()) return 1;
+  const ClosedDescriptors closed = OpenStandardDescriptors();
+  if (!closed.ok) return 1;
+  // The search texts of the command line are read in the locale's character set.
+  std::setlocale(LC_CTYPE, "");
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const char* printer_setting = std::getenv("ROLLBOOK_PRINTER");
   const rollbook::CommandLine command_line = rollbook::ReadCommandLine(arguments, printer_setting);
-  if (const auto* answer = std::get_if<rollbook::CommandLineAnswer>(&command_line)) {
-    std::fputs(answer->to_standard_output.c_str(), stdout);
-    std::fputs(answer->to_standard_error.c_str(), stderr);
-    return CheckOutput(answer->exit_status);
+  if (const auto* answer = std::get_if<rollbook::CommandLineAnswer>(&command_line.action)) {
+    return ShowAnswer(*answer);
   }
-  if (const auto* command = std::get_if<rollbook::Command>(&command_line)) {
-    return RunCommandLine(*command, printer_setting);
+  if (!EnterDirectory(command_line.directory)) return 1;
+  if (const auto* run = std::get_if<rollbook::CommandRun>(&command_line.action)) {
+    return RunCommandLine(*run, printer_setting, closed);
   }
   return Run(printer_setting);
 }

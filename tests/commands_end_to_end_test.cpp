@@ -174,7 +174,7 @@ TEST(CommandsEndToEndTest, AWrongOrMissingArgumentIsRefusedWithTwoAndPrintsNothi
        "rollbook: '--spacing' takes 0 to 6, not '9'"},
       {{"templates", "--csv"}, "rollbook: templates does not take '--csv'"},
       {{"templates", "now"}, "rollbook: templates does not take 'now'"},
-      {{"print"}, "rollbook: unknown argument 'print'"},
+      {{"print"}, "rollbook: unknown command 'print'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -46,9 +46,9 @@ TEST(ProgramEndsTest, HelpVersionAndAWrongArgumentTouchNothing) {
     std::string err;
   };
   const Case cases[] = {
-      {"--help", 0, "Usage: rollbook [--help | --version]\n", ""},
+      {"--help", 0, "Usage: rollbook [-C DIR] ", ""},
       {"--version", 0, "rollbook 1.", ""},
-      {"--bogus", 2, "", "rollbook: unknown argument '--bogus'\nTry 'rollbook --help'.\n"},
+      {"--bogus", 2, "", "rollbook: unknown option '--bogus'\nTry 'rollbook --help'.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -72,10 +72,10 @@ TEST(ProgramEndsTest, OutputThatCannotBeWrittenFailsTheRun) {
   const TempFolder folder;
   const PlainRun run = RunToEnd(folder.path(), {}, {}, "/dev/full");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "rollbook: the screen output could not be written\n");
+  EXPECT_TRUE(run.err.starts_with("rollbook: standard output: ")) << run.err;
   const PlainRun help = RunToEnd(folder.path(), {"--help"}, {}, "/dev/full");
   EXPECT_EQ(help.status, 1);
-  EXPECT_EQ(help.err, "rollbook: the screen output could not be written\n");
+  EXPECT_EQ(help.err, "rollbook: standard output: No space left on device\n");
 }
 
 // One way to end the program: how to get there from its start, and the status it ends with.

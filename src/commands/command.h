@@ -1,9 +1,7 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <variant>
 
 #include "commands/member_table.h"
@@ -14,36 +12,40 @@
 
 namespace rollbook {
 
-// One report, label run or template run asked for on the command line, with the answers the
-// menus would have asked for.
-struct Command {
-  enum class Kind { kReport, kLabels, kTemplates, kExport };
+// One report with the answers its prompts would have been given.
+struct ReportCommand {
+  const ReportDefinition* report = nullptr;
+  ReportCriterion criterion{};
+};
 
-  Kind kind = Kind::kReport;
-  const ReportDefinition* report = nullptr;  // kReport
-  ReportCriterion criterion{};               // kReport
-  LevelRange range{};                        // kLabels
+// Mailing labels for a range of security levels.
+struct LabelsCommand {
+  LevelRange range{};
   LabelSpacing spacing{kDefaultLabelSpacing};
-  // The printer destination, in the forms of ROLLBOOK_PRINTER; nullopt for the setting's own.
+};
+
+// The two alignment templates.
+struct TemplatesCommand {
+  LabelSpacing spacing{kDefaultLabelSpacing};
+};
+
+// Every member of the user file with every field and the record's number, in file order.
+struct ExportCommand {};
+
+// What a command line asks to be printed. A new command is one more alternative here, one more
+// row of the command table (command_table.cpp) and one more branch of RunCommand.
+using Command = std::variant<ReportCommand, LabelsCommand, TemplatesCommand, ExportCommand>;
+
+// Where a command's output goes: the printer (the setting's own, or `printer` in the forms of
+// ROLLBOOK_PRINTER), or a table of the members in its form (the export's is always a table).
+struct CommandOutput {
   std::optional<std::string> printer;
-  // The members written as a table instead of printed; always for the export.
   std::optional<TableForm> table;
 };
 
-// A command line that asks for a command but is wrong: the line that tells what is wrong.
-struct CommandError {
-  std::string message;
+struct CommandRun {
+  Command command;
+  CommandOutput output;
 };
-
-// True when the arguments ask for a command: their first is "report", "labels" or "templates".
-bool IsCommand(std::span<const std::string_view> arguments);
-
-// The command of `arguments` (the first one names it):
-//   report NAME [--minimum N | --from N --to N | --text TEXT] [--printer DEST] [--csv]
-//   labels --from N --to N [--spacing N] [--printer DEST] [--csv]
-//   templates [--spacing N] [--printer DEST]
-// An option's value follows it or is joined to it by "=". Numbers are whole numbers from
-// -32768 to 32767, and none is an abort answer; TEXT is UTF-8, compared in code page 437.
-std::variant<Command, CommandError> ParseCommand(std::span<const std::string_view> arguments);
 
 }  // namespace rollbook

@@ -27,19 +27,6 @@ class NoKeys : public KeySource {
   KeyEvent Wait(std::chrono::milliseconds /*timeout*/) override { return InputClosed{}; }
 };
 
-MemberSheet SheetOf(const Command& command) {
-  switch (command.kind) {
-    case Command::Kind::kReport:
-      return ReportSheet(*command.report);
-    case Command::Kind::kLabels:
-      return LabelSheet();
-    case Command::Kind::kTemplates:
-    case Command::Kind::kExport:
-      break;
-  }
-  return ExportSheet();
-}
-
 // Every whole record in file order, with its number.
 void ForEachRecord(UserFileReader& reader,
                    const std::function<void(const UserRecord&, std::int64_t)>& action) {
@@ -49,50 +36,61 @@ void ForEachRecord(UserFileReader& reader,
   reader.Close();
 }
 
-// The members the command selects, as a table in the command's form.
-void WriteTable(const Command& command, UserFileReader& reader, const ByteSink& write) {
-  MemberTable table(SheetOf(command), *command.table, write);
-  const auto add = [&](const UserRecord& record) { table.Add(record); };
-  switch (command.kind) {
-    case Command::Kind::kReport:
-      ForEachSelected(reader, *command.report, command.criterion, add);
-      break;
-    case Command::Kind::kLabels:
-      ForEachLabelMember(reader, command.range, add);
-      break;
-    case Command::Kind::kTemplates:
-    case Command::Kind::kExport:
-      ForEachRecord(reader, [&](const UserRecord& record, std::int64_t number) {
-        table.Add(record, number);
-      });
-      break;
+// The members of each kind of command as a table; the templates have none.
+struct Tabling {
+  UserFileReader& reader;
+  const TableForm& form;
+  const ByteSink& write;
+
+  void operator()(const ReportCommand& run) const {
+    MemberTable table(ReportSheet(*run.report), form, write);
+    ForEachSelected(reader, *run.report, run.criterion,
+                    [&](const UserRecord& record) { table.Add(record); });
+    table.Finish();
   }
-  table.Finish();
-}
+  void operator()(const LabelsCommand& labels) const {
+    MemberTable table(LabelSheet(), form, write);
+    ForEachLabelMember(reader, labels.range, [&](const UserRecord& record) { table.Add(record); });
+    table.Finish();
+  }
+  void operator()(const TemplatesCommand& /*templates*/) const {}
+  void operator()(const ExportCommand& /*all*/) const {
+    MemberTable table(ExportSheet(), form, write);
+    ForEachRecord(
+        reader, [&](const UserRecord& record, std::int64_t number) { table.Add(record, number); });
+    table.Finish();
+  }
+};
+
+// One printing run of each kind of command.
+struct Printing {
+  Console& console;
+  UserFileReader& reader;
+
+  void operator()(const ReportCommand& run) const {
+    PrintReport(console, reader, *run.report, run.criterion);
+  }
+  void operator()(const LabelsCommand& labels) const {
+    PrintSecurityLabels(console, reader, labels.spacing, labels.range);
+  }
+  void operator()(const TemplatesCommand& templates) const {
+    PrintLabelTemplates(console, templates.spacing);
+  }
+  // Never printed: its output is always a table.
+  void operator()(const ExportCommand& /*all*/) const {}
+};
 
 void Print(const Command& command, UserFileReader& reader, PrinterOpener& printer,
            const Clock& clock) {
   NoScreen screen;
   NoKeys keys;
   Console console(screen, keys, clock, printer, /*interactive=*/false);
-  switch (command.kind) {
-    case Command::Kind::kReport:
-      PrintReport(console, reader, *command.report, command.criterion);
-      break;
-    case Command::Kind::kLabels:
-      PrintSecurityLabels(console, reader, command.spacing, command.range);
-      break;
-    case Command::Kind::kTemplates:
-      PrintLabelTemplates(console, command.spacing);
-      break;
-    case Command::Kind::kExport:
-      break;
-  }
+  std::visit(Printing{console, reader}, command);
 }
 
 }  // namespace
 
-CommandEnd RunCommand(const Command& command, const std::filesystem::path& user_file,
+CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_file,
                       PrinterOpener& printer, const Clock& clock,
                       const std::function<void(std::string_view)>& write) {
   try {
@@ -101,10 +99,10 @@ CommandEnd RunCommand(const Command& command, const std::filesystem::path& user_
     // templates' included, as the menus are not reached without one.
     reader.Open();
     reader.Close();
-    if (command.table) {
-      WriteTable(command, reader, write);
+    if (run.output.table) {
+      std::visit(Tabling{reader, *run.output.table, write}, run.command);
     } else {
-      Print(command, reader, printer, clock);
+      Print(run.command, reader, printer, clock);
     }
   } catch (const Failure& failure) {
     return {1, failure.StandardErrorText()};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_line.h"
 #include "labels/label_run.h"
 #include "labels/label_templates.h"
 #include "test_support/report_fixture.h"
@@ -25,14 +26,17 @@ struct BothWays {
   std::vector<std::string_view> arguments;
 };
 
-Command Parsed(const std::vector<std::string_view>& arguments) {
-  auto parsed = ParseCommand(arguments);
-  if (auto* error = std::get_if<CommandError>(&parsed)) ADD_FAILURE() << error->message;
-  return std::get<Command>(parsed);
+CommandRun Parsed(const std::vector<std::string_view>& arguments) {
+  const CommandLine line = ReadCommandLine(arguments, nullptr);
+  if (const auto* answer = std::get_if<CommandLineAnswer>(&line.action)) {
+    ADD_FAILURE() << answer->to_standard_error;
+  }
+  if (const auto* run = std::get_if<CommandRun>(&line.action)) return *run;
+  return {};
 }
 
 // What the command prints into memory on the fixture's user file, at the report clock.
-std::string CommandBytes(const Command& command, const std::filesystem::path& user_file) {
+std::string CommandBytes(const CommandRun& command, const std::filesystem::path& user_file) {
   test_support::FakeClock clock;
   test_support::SetReportClock(clock);
   MemoryPrinterOpener printer;

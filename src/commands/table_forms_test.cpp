@@ -39,19 +39,16 @@ const char* NameOf(TableReader reader) {
 }
 
 // `command` in the form that `reader` reads, the workbook going to `workbook`.
-Command InForm(Command command, TableReader reader, const fs::path& workbook) {
+CommandRun InForm(const Command& command, TableReader reader, const fs::path& workbook) {
   switch (reader) {
     case TableReader::kCsv:
-      command.table = TableForm{TableForm::Kind::kCsv, {}};
-      break;
+      return {command, {std::nullopt, TableForm{TableForm::Kind::kCsv, {}}}};
     case TableReader::kJsonLines:
-      command.table = TableForm{TableForm::Kind::kJsonLines, {}};
-      break;
+      return {command, {std::nullopt, TableForm{TableForm::Kind::kJsonLines, {}}}};
     case TableReader::kWorkbook:
-      command.table = TableForm{TableForm::Kind::kWorkbook, workbook};
       break;
   }
-  return command;
+  return {command, {std::nullopt, TableForm{TableForm::Kind::kWorkbook, workbook}}};
 }
 
 struct TableRun {
@@ -60,7 +57,7 @@ struct TableRun {
   int printer_opens = 0;
 };
 
-TableRun RunTable(const Command& command, const fs::path& user_file) {
+TableRun RunTable(const CommandRun& command, const fs::path& user_file) {
   test_support::FakeClock clock;
   MemoryPrinterOpener printer;
   TableRun run;
@@ -99,8 +96,7 @@ TEST(TableFormsTest, TheExportHasEveryFieldOfEveryMemberInEachForm) {
     GTEST_SKIP() << *test_support::MissingReader(TableReader::kWorkbook);
   }
   const test_support::TempUserFile file(test_support::AwkwardMembersFile());
-  Command export_command;
-  export_command.kind = Command::Kind::kExport;
+  const Command export_command = ExportCommand{};
   for (const TableReader reader : kReaders) {
     SCOPED_TRACE(NameOf(reader));
     const std::string rows = test_support::ReadRows(reader, test_support::ExportColumnNames(),
@@ -119,11 +115,9 @@ TEST(TableFormsTest, AReportAndTheLabelsHaveTheirColumnsAndSelectedMembersInEach
     GTEST_SKIP() << *test_support::MissingReader(TableReader::kWorkbook);
   }
   const test_support::TempUserFile file(test_support::AwkwardMembersFile());
-  Command lost_carriers;
-  lost_carriers.report = &kLostCarriersReport;
-  lost_carriers.criterion.minimum = 0;
-  Command labels;
-  labels.kind = Command::Kind::kLabels;
+  const Command lost_carriers =
+      ReportCommand{&kLostCarriersReport, {.minimum = 0, .maximum = 0, .text = ""}};
+  LabelsCommand labels;
   labels.range = {0, 32767};
   struct Case {
     Command command;
@@ -162,14 +156,11 @@ TEST(TableFormsTest, AReportAndTheLabelsHaveTheirColumnsAndSelectedMembersInEach
 
 TEST(TableFormsTest, AnEmptySelectionIsTheHeaderAlone) {
   const test_support::TempUserFile file(test_support::AwkwardMembersFile());
-  Command messages_left;
-  messages_left.report = &kMessagesLeftReport;
-  messages_left.criterion.minimum = 2;
-  messages_left.table = TableForm{TableForm::Kind::kCsv, {}};
-  EXPECT_EQ(RunTable(messages_left, file.path()).out,
+  const Command messages_left =
+      ReportCommand{&kMessagesLeftReport, {.minimum = 2, .maximum = 0, .text = ""}};
+  EXPECT_EQ(RunTable(InForm(messages_left, TableReader::kCsv, {}), file.path()).out,
             "Last Name,First Name,City,State,Messages Left\r\n");
-  messages_left.table = TableForm{TableForm::Kind::kJsonLines, {}};
-  EXPECT_EQ(RunTable(messages_left, file.path()).out, "");
+  EXPECT_EQ(RunTable(InForm(messages_left, TableReader::kJsonLines, {}), file.path()).out, "");
 }
 
 // The reading of this process's own memory from address 0, which is never mapped, opens as a
@@ -180,10 +171,8 @@ TEST(TableFormsTest, AUserFileThatFailsWhileItIsReadLeavesNoWorkbook) {
     GTEST_SKIP() << "no /proc/self/mem here";
   }
   const test_support::TempFolder folder;
-  Command export_command;
-  export_command.kind = Command::Kind::kExport;
-  export_command.table = TableForm{TableForm::Kind::kWorkbook, folder / "members.xlsx"};
-  const TableRun run = RunTable(export_command, "/proc/self/mem");
+  const TableRun run = RunTable(
+      InForm(ExportCommand{}, TableReader::kWorkbook, folder / "members.xlsx"), "/proc/self/mem");
   EXPECT_EQ(run.end.status, 1);
   EXPECT_EQ(run.end.error, "rollbook: /proc/self/mem: Input/output error\n");
   EXPECT_TRUE(fs::is_empty(folder.path())) << "neither the workbook nor its folder is left";
@@ -191,11 +180,9 @@ TEST(TableFormsTest, AUserFileThatFailsWhileItIsReadLeavesNoWorkbook) {
 
 TEST(TableFormsTest, AWorkbookThatCannotBeWrittenFailsWithOneAndLeavesNothing) {
   const test_support::TempUserFile file(test_support::AwkwardMembersFile());
-  Command export_command;
-  export_command.kind = Command::Kind::kExport;
   const fs::path workbook = file.folder() / "missing" / "members.xlsx";
-  export_command.table = TableForm{TableForm::Kind::kWorkbook, workbook};
-  const TableRun run = RunTable(export_command, file.path());
+  const TableRun run =
+      RunTable(InForm(ExportCommand{}, TableReader::kWorkbook, workbook), file.path());
   EXPECT_EQ(run.end.status, 1);
   EXPECT_EQ(run.end.error, "rollbook: " + workbook.string() + ": No such file or directory\n");
   EXPECT_EQ(run.out, "");

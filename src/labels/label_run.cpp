@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "console/whole_lines.h"
+#include "reports/report_run.h"
+#include "reports/report_table.h"
 #include "screen_header/screen_header.h"
 #include "userfile/user_file_reader.h"
 
@@ -29,12 +31,8 @@ void SetJoined(std::string& line, std::initializer_list<std::string_view> pieces
 
 void ForEachLabelMember(UserFileReader& reader, const LevelRange& range,
                         const std::function<void(const UserRecord&)>& action) {
-  reader.Open();
-  while (const UserRecord* record = reader.NextInPlace()) {
-    const std::int16_t level = record->SecurityLevel();
-    if (range.minimum <= level && level <= range.maximum) action(*record);
-  }
-  reader.Close();
+  const ReportCriterion criterion{.minimum = range.minimum, .maximum = range.maximum, .text = {}};
+  ForEachSelected(reader, kSecurityLevelReport, criterion, action);
 }
 
 void PrintSecurityLabels(Console& console, UserFileReader& reader, const LabelSpacing& spacing,

@@ -24,7 +24,7 @@ struct LevelRange {
 };
 
 // One pass over the user file: `action` for every member whose level is within `range`, in
-// file order.
+// file order, chosen as the security level report chooses its members.
 void ForEachLabelMember(UserFileReader& reader, const LevelRange& range,
                         const std::function<void(const UserRecord&)>& action);
 

@@ -13,10 +13,8 @@
 
 namespace rollbook {
 
-std::unique_ptr<CharacterDevicePrinter> CharacterDevicePrinter::Open(const std::string& path,
+std::unique_ptr<CharacterDevicePrinter> CharacterDevicePrinter::Open(UniqueFd fd,
                                                                      PrinterOptions options) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
-  if (!fd.valid()) throw Failure("Device unavailable", SystemError{errno});
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISCHR(info.st_mode)) {
     throw Failure("Device unavailable");

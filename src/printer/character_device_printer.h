@@ -16,10 +16,9 @@ namespace rollbook {
 // explained by the printer's status where the driver reports one.
 class CharacterDevicePrinter : public PrinterConnection {
  public:
-  // Throws Failure "Device unavailable" when the device cannot be opened (missing, unplugged,
-  // in use by another program) or is no character device.
-  static std::unique_ptr<CharacterDevicePrinter> Open(const std::string& path,
-                                                      PrinterOptions options);
+  // Takes the device opened for writing. Throws Failure "Device unavailable" when it is no
+  // character device or is the program's own terminal.
+  static std::unique_ptr<CharacterDevicePrinter> Open(UniqueFd fd, PrinterOptions options);
   ~CharacterDevicePrinter() override;
 
   void Write(std::string_view bytes) override;

@@ -36,6 +36,36 @@ void LockForTheRun(int fd, const PrinterOptions& options) {
   }
 }
 
+constexpr int kAppending = O_WRONLY | O_APPEND | O_NONBLOCK;
+
+// A new file, made only where none is: a file or a link put in its place meanwhile is not
+// opened (EEXIST).
+UniqueFd MakeFile(const OpenedPath& opened) {
+  if (opened.in_device_folder) throw Failure("Device unavailable", SystemError{ENOENT});
+  return UniqueFd(::openat(opened.folder.get(), opened.name.c_str(),
+                           kAppending | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                           kNewFileMode));
+}
+
+// Non-blocking only so that a named pipe put in the file's place is refused at once instead of
+// waiting for a reader; a regular file ignores the flag. The path is walked afresh for every
+// run, and what it reaches is judged before it is opened for writing, so the user file is never
+// opened for writing, not even to be refused. Another program may make the file between the
+// walk and the making (another run printing into it): then it is walked once more.
+UniqueFd OpenForAppending(const std::string& path, const PrinterOptions& options) {
+  for (int walk = 0;; ++walk) {
+    const OpenedPath opened = OpenPrinterPath(path);
+    if (opened.object.valid()) {
+      if (!S_ISREG(opened.info.st_mode)) throw Failure("Device unavailable");
+      RefuseOwnFiles(opened.object.get(), options);
+      return ReopenForWriting(opened, kAppending);
+    }
+    UniqueFd made = MakeFile(opened);
+    if (made.valid()) return made;
+    if (errno != EEXIST || walk > 0) throw Failure("Device unavailable", SystemError{errno});
+  }
+}
+
 }  // namespace
 
 // A regular file never stalls a write; the no-progress timeout bounds the wait for the lock.
@@ -44,22 +74,12 @@ std::unique_ptr<FilePrinter> FilePrinter::Open(const std::string& path, PrinterO
   return std::unique_ptr<FilePrinter>(new FilePrinter(path, std::move(options), std::move(fd)));
 }
 
-// Non-blocking only so that a named pipe put in the file's place is refused at once instead of
-// waiting for a reader; a regular file ignores the flag. The links were followed before, so
-// one put in the file's place since is refused too. A missing file is never created in /dev,
-// where a missing printer port is unavailable.
 UniqueFd FilePrinter::OpenFile(const std::string& path, const PrinterOptions& options) {
-  const std::string file = FollowPrinterLinks(path);
-  const int create = InDeviceFolder(file) ? 0 : O_CREAT;
-  UniqueFd fd(::open(file.c_str(),
-                     O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | create,
-                     kNewFileMode));
-  if (!fd.valid()) throw Failure("Device unavailable", SystemError{errno});
+  UniqueFd fd = OpenForAppending(path, options);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     throw Failure("Device unavailable");
   }
-  RefuseOwnFiles(fd.get(), options);
   LockForTheRun(fd.get(), options);
   return fd;
 }

@@ -1,6 +1,7 @@
 #include "printer/make_printer_opener.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 
@@ -12,15 +13,14 @@
 #include "printer/file_printer.h"
 #include "printer/gathering_printer.h"
 #include "printer/pipe_printer.h"
+#include "printer/printer_guard.h"
 #include "printer/printer_path.h"
 #include "printer/spooler_printer.h"
+#include "printer/standard_output_printer.h"
 
 namespace rollbook {
 
 namespace {
-
-constexpr std::string_view kSpoolerPrefix = "lp:";
-constexpr std::string_view kRawSpoolerPrefix = "lp-raw:";
 
 std::unique_ptr<PrinterConnection> Gathered(std::unique_ptr<PrinterConnection> printer,
                                             std::size_t block_size = kMostGathered) {
@@ -82,7 +82,7 @@ class SignalWatchedPrinter : public PrinterConnection {
   std::string destination_;
 };
 
-// A path: what it names when the first byte is printed decides how it is written. A printer
+// A path: what it reaches when the first byte is printed decides how it is written. A printer
 // port takes each line as it comes; a file or a pipe takes the lines in blocks.
 class PathOpener : public PrinterOpener {
  public:
@@ -90,24 +90,25 @@ class PathOpener : public PrinterOpener {
       : path_(std::move(path)), options_(options) {}
 
   std::unique_ptr<PrinterConnection> Open() override {
-    const std::string target = FollowPrinterLinks(path_);
-    struct stat info {};
-    if (::stat(target.c_str(), &info) != 0) {
-      const int error = errno;
-      // A file that does not exist yet is created (a missing folder fails there), but not a
-      // device node: a printer port that is not installed is unavailable, not a new file.
-      if (error == ENOENT && !InDeviceFolder(target)) return OpenFile();
-      throw Failure("Device unavailable", SystemError{error});
+    const OpenedPath opened = OpenPrinterPath(path_);
+    // A file that does not exist yet is created, but not a device node: a printer port that
+    // is not installed is unavailable, not a new file.
+    if (!opened.object.valid()) {
+      if (opened.in_device_folder) throw Failure("Device unavailable", SystemError{ENOENT});
+      return OpenFile();
     }
-    if (S_ISCHR(info.st_mode)) return CharacterDevicePrinter::Open(target, options_);
-    if (S_ISFIFO(info.st_mode)) return Gathered(PipePrinter::Open(target, options_), PIPE_BUF);
-    if (S_ISREG(info.st_mode)) return OpenFile();
-    if (S_ISDIR(info.st_mode)) throw Failure("Device unavailable", SystemError{EISDIR});
-    throw Failure("Device unavailable");
+    const mode_t type = opened.info.st_mode;
+    if (S_ISREG(type)) return OpenFile();
+    if (S_ISDIR(type)) throw Failure("Device unavailable", SystemError{EISDIR});
+    if (!S_ISCHR(type) && !S_ISFIFO(type)) throw Failure("Device unavailable");
+    RefuseOwnFiles(opened.object.get(), options_);
+    UniqueFd fd = ReopenForWriting(opened, O_WRONLY | O_NONBLOCK);
+    if (S_ISCHR(type)) return CharacterDevicePrinter::Open(std::move(fd), options_);
+    return Gathered(PipePrinter::Open(std::move(fd), options_), PIPE_BUF);
   }
 
  private:
-  // The file printer opens the path afresh for every run, following its links each time.
+  // The file printer opens the path afresh for every run.
   std::unique_ptr<PrinterConnection> OpenFile() const {
     return Gathered(FilePrinter::Open(path_, options_));
   }
@@ -159,42 +160,30 @@ class WatchingOpener : public PrinterOpener {
 
 }  // namespace
 
-std::string DestinationName(const std::string& setting) {
-  return setting.empty() ? std::string("./") + kDefaultPrinterFile : setting;
-}
-
-std::string DestinationDescription(const std::string& setting) {
-  const auto queue = [](std::string_view name) {
-    return name.empty() ? std::string("the default CUPS queue")
-                        : "the CUPS queue " + std::string(name);
-  };
-  if (setting.starts_with(kSpoolerPrefix)) {
-    return setting + ", " + queue(std::string_view(setting).substr(kSpoolerPrefix.size())) +
-           ", as plain text";
+std::unique_ptr<PrinterOpener> MakePrinterOpener(const PrinterSetting& setting,
+                                                 PrinterOptions options) {
+  std::unique_ptr<PrinterOpener> opener;
+  switch (setting.kind) {
+    case PrinterSetting::Kind::kTextQueue:
+      opener = std::make_unique<SpoolerOpener>(setting.target, SpoolerFormat::kText, options);
+      break;
+    case PrinterSetting::Kind::kRawQueue:
+      opener = std::make_unique<SpoolerOpener>(setting.target, SpoolerFormat::kRaw, options);
+      break;
+    case PrinterSetting::Kind::kStandardOutput:
+      opener = std::make_unique<StandardOutputOpener>(options);
+      break;
+    case PrinterSetting::Kind::kPath:
+      opener = std::make_unique<PathOpener>(setting.target, options);
+      break;
   }
-  if (setting.starts_with(kRawSpoolerPrefix)) {
-    return setting + ", " + queue(std::string_view(setting).substr(kRawSpoolerPrefix.size())) +
-           ", as raw printer bytes";
-  }
-  return DestinationName(setting);
+  return std::make_unique<WatchingOpener>(std::move(opener), options.termination,
+                                          DestinationName(setting));
 }
 
 std::unique_ptr<PrinterOpener> MakePrinterOpener(const std::string& setting,
                                                  PrinterOptions options) {
-  const auto watched = [&](std::unique_ptr<PrinterOpener> opener) {
-    return std::make_unique<WatchingOpener>(std::move(opener), options.termination,
-                                            DestinationName(setting));
-  };
-  if (setting.starts_with(kSpoolerPrefix)) {
-    return watched(std::make_unique<SpoolerOpener>(setting.substr(kSpoolerPrefix.size()),
-                                                   SpoolerFormat::kText, options));
-  }
-  if (setting.starts_with(kRawSpoolerPrefix)) {
-    return watched(std::make_unique<SpoolerOpener>(setting.substr(kRawSpoolerPrefix.size()),
-                                                   SpoolerFormat::kRaw, options));
-  }
-  return watched(
-      std::make_unique<PathOpener>(setting.empty() ? kDefaultPrinterFile : setting, options));
+  return MakePrinterOpener(ReadPrinterSetting(setting), std::move(options));
 }
 
 }  // namespace rollbook

@@ -5,25 +5,19 @@
 
 #include "console/printer_channel.h"
 #include "printer/printer_options.h"
+#include "printer/printer_setting.h"
 
 namespace rollbook {
 
-// The file written when no printer is set.
-inline constexpr const char* kDefaultPrinterFile = "PRINTER.TXT";
-
-// The printer destination named by the setting: "lp:QUEUE" (or "lp:" for the default queue)
-// for the print spooler, each job as text for the queue's driver; "lp-raw:QUEUE" (or
-// "lp-raw:") for a raw queue, each job the exact printer bytes; otherwise a path: a printer
-// device, a file to append to, or a named pipe; empty for the default file. Nothing is opened
-// until the first byte is printed. A destination that is the user file or the program's
-// terminal is "Device unavailable".
-// The destination of `setting` as the operator names it: the setting itself, or the default
-// file "./PRINTER.TXT" for an empty one. A failure of the printer names it (Failure::subject).
-std::string DestinationName(const std::string& setting);
-// The destination with what it is, for the operator to read: "lp:office, the CUPS queue
-// office, as plain text".
-std::string DestinationDescription(const std::string& setting);
-
+// The printer destination of the setting (see PrinterSetting): the print spooler, each job as
+// text for the queue's driver or as the exact printer bytes; standard output (see
+// StandardOutputPrinter); otherwise a path: a printer device, a file to append to, or a named
+// pipe, PRINTER.TXT for an empty setting. Nothing is opened until the first byte is printed. A
+// destination that is the user file or the program's terminal is "Device unavailable", and a
+// failure names the destination (DestinationName).
+std::unique_ptr<PrinterOpener> MakePrinterOpener(const PrinterSetting& setting,
+                                                 PrinterOptions options = {});
+// The same, for a setting read here.
 std::unique_ptr<PrinterOpener> MakePrinterOpener(const std::string& setting,
                                                  PrinterOptions options = {});
 

@@ -101,8 +101,8 @@ TEST(MakePrinterOpenerTest, AFailureNamesTheDestinationAndTheSystemsReason) {
   for (const Case& c : cases) {
     EXPECT_EQ(StandardErrorOf(c.setting), c.line) << c.setting;
   }
-  EXPECT_EQ(DestinationName(""), "./PRINTER.TXT");
-  EXPECT_EQ(DestinationName("lp:office"), "lp:office");
+  EXPECT_EQ(DestinationName(ReadPrinterSetting("")), "./PRINTER.TXT");
+  EXPECT_EQ(DestinationName(ReadPrinterSetting("lp:office")), "lp:office");
 }
 
 }  // namespace

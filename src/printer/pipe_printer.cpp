@@ -19,10 +19,7 @@ SigpipeIgnored::SigpipeIgnored() {
 
 SigpipeIgnored::~SigpipeIgnored() { ::sigaction(SIGPIPE, &saved_, nullptr); }
 
-std::unique_ptr<PipePrinter> PipePrinter::Open(const std::string& path, PrinterOptions options) {
-  // Without a reader a non-blocking open fails (ENXIO) instead of waiting for one.
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
-  if (!fd.valid()) throw Failure("Device unavailable", SystemError{errno});
+std::unique_ptr<PipePrinter> PipePrinter::Open(UniqueFd fd, PrinterOptions options) {
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISFIFO(info.st_mode)) {
     throw Failure("Device unavailable");

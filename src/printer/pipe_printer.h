@@ -30,9 +30,9 @@ class SigpipeIgnored {
 // leaves whole lines in the pipe.
 class PipePrinter : public PrinterConnection {
  public:
-  // Throws Failure "Device unavailable" when the pipe cannot be opened, also when no program
-  // is reading it.
-  static std::unique_ptr<PipePrinter> Open(const std::string& path, PrinterOptions options);
+  // Takes the pipe opened for writing (without a reader a non-blocking open fails with ENXIO
+  // instead of waiting for one). Throws Failure "Device unavailable" when it is no pipe.
+  static std::unique_ptr<PipePrinter> Open(UniqueFd fd, PrinterOptions options);
 
   void Write(std::string_view bytes) override;
 

@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
 
 #include "base/failure.h"
 
@@ -28,11 +32,33 @@ bool IsUserFile(const struct stat& printer, const PrinterOptions& options) {
   return ::stat(options.user_file, &user_file) == 0 && SameFile(printer, user_file);
 }
 
+// The device of the program's controlling terminal, as the kernel tells it in /proc/self/stat
+// (its seventh field); nullopt without one.
+std::optional<dev_t> ControllingTerminal() {
+  std::ifstream stat_file("/proc/self/stat");
+  std::string line;
+  if (!std::getline(stat_file, line)) return std::nullopt;
+  // The fields after the program's name, which may hold blanks and parentheses itself.
+  std::istringstream fields(line.substr(line.rfind(')') + 1));
+  std::string state;
+  long parent = 0, group = 0, session = 0;
+  unsigned long terminal = 0;
+  if (!(fields >> state >> parent >> group >> session >> terminal) || terminal == 0) {
+    return std::nullopt;
+  }
+  const auto major = static_cast<unsigned>((terminal >> 8) & 0xfff);
+  const auto minor = static_cast<unsigned>((terminal & 0xff) | ((terminal >> 12) & 0xfff00));
+  return makedev(major, minor);
+}
+
 // A terminal device is compared by its device number: /dev/stdout, /dev/pts/N and the
-// terminal's other names are different nodes of the same device.
+// terminal's other names are different nodes of the same device. The controlling terminal is
+// refused whatever descriptors 0 to 2 are, and a terminal on one of them (the screen of the
+// menus) too.
 bool IsOwnTerminal(const struct stat& printer) {
   if (!S_ISCHR(printer.st_mode)) return false;
   if (printer.st_rdev == makedev(kTtyMajor, kTtyMinor)) return true;
+  if (printer.st_rdev == ControllingTerminal()) return true;
   for (const int fd : kStandardFds) {
     struct stat terminal {};
     if (::isatty(fd) && ::fstat(fd, &terminal) == 0 && S_ISCHR(terminal.st_mode) &&

@@ -21,6 +21,9 @@ struct PrinterOptions {
   std::string program_path{};
   // The file the printer must never be (none when null): the program only reads it.
   const char* user_file = nullptr;
+  // Whether standard output may take the printer bytes: for a command, not for the menus,
+  // whose standard output is the screen.
+  bool standard_output = false;
 };
 
 }  // namespace rollbook

@@ -198,9 +198,12 @@ void SpoolerPrinter::WriteJob(std::string_view bytes) {
   // Bytes that come to nothing start no job: `lp` refuses an empty one.
   if (bytes.empty()) return;
   if (!job_.valid()) job_ = UnlinkedFile();
-  if (!job_.valid()) throw Failure("Device I/O error");
+  if (!job_.valid()) throw Failure("Device I/O error", SystemError{errno});
   const WriteResult result = WriteAllToFile(job_.get(), bytes);
-  if (!result.ok()) throw Failure(std::string(FileWriteFailure(result.error)));
+  // The temporary folder's reason, such as a full disk, goes with the stop message.
+  if (!result.ok()) {
+    throw Failure(std::string(FileWriteFailure(result.error)), SystemError{result.error});
+  }
 }
 
 void SpoolerPrinter::EndRun() {

@@ -1,0 +1,362 @@
+#include "commands/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+namespace rollbook {
+namespace {
+
+// A UTF-8 locale for the search texts, as a terminal of today has it, for one test.
+class Utf8Locale {
+ public:
+  Utf8Locale() : saved_(std::setlocale(LC_CTYPE, nullptr)) {
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) ADD_FAILURE() << "no C.UTF-8 locale";
+  }
+  ~Utf8Locale() { std::setlocale(LC_CTYPE, saved_.c_str()); }
+
+ private:
+  std::string saved_;
+};
+
+CommandLine Read(const std::vector<std::string_view>& arguments,
+                 const char* printer_setting = nullptr) {
+  return ReadCommandLine(arguments, printer_setting);
+}
+
+// The answer of `arguments`, or nullopt when they ask for the menus or a command.
+std::optional<CommandLineAnswer> Answer(const std::vector<std::string_view>& arguments,
+                                        const char* printer_setting = nullptr) {
+  const CommandLine line = Read(arguments, printer_setting);
+  if (const auto* answer = std::get_if<CommandLineAnswer>(&line.action)) return *answer;
+  return std::nullopt;
+}
+
+// The table form of `output`, if it asks for one.
+std::string TableText(const CommandOutput& output) {
+  if (!output.table) return "";
+  switch (output.table->kind) {
+    case TableForm::Kind::kCsv:
+      return " csv";
+    case TableForm::Kind::kJsonLines:
+      return " json";
+    case TableForm::Kind::kWorkbook:
+      return " xlsx " + output.table->workbook.string();
+  }
+  return "";
+}
+
+// Everything a command line asks for, as one text to compare.
+std::string Described(const CommandLine& line) {
+  std::string text = "in " + line.directory.value_or("(here)") + ": ";
+  if (std::holds_alternative<RunMenus>(line.action)) return text + "menus";
+  if (const auto* answer = std::get_if<CommandLineAnswer>(&line.action)) {
+    return text + std::to_string(answer->exit_status) + " " + answer->to_standard_error;
+  }
+  const CommandRun& run = std::get<CommandRun>(line.action);
+  if (const auto* report = std::get_if<ReportCommand>(&run.command)) {
+    text += "report " + std::string(report->report->command) + " " +
+            std::to_string(report->criterion.minimum) + ".." +
+            std::to_string(report->criterion.maximum) + " '" + report->criterion.text + "'";
+  } else if (const auto* labels = std::get_if<LabelsCommand>(&run.command)) {
+    text += "labels " + std::to_string(labels->range.minimum) + ".." +
+            std::to_string(labels->range.maximum) + " spacing " +
+            std::to_string(labels->spacing.lines);
+  } else if (const auto* templates = std::get_if<TemplatesCommand>(&run.command)) {
+    text += "templates spacing " + std::to_string(templates->spacing.lines);
+  } else {
+    text += "export";
+  }
+  return text + " printer " + run.output.printer.value_or("(setting)") + TableText(run.output);
+}
+
+TEST(CommandLineTest, NoCommandRunsTheMenusInTheFolderGiven) {
+  EXPECT_EQ(Described(Read({})), "in (here): menus");
+  EXPECT_EQ(Described(Read({"-C", "/srv/bbs"})), "in /srv/bbs: menus");
+  EXPECT_EQ(Described(Read({"--directory=/srv/bbs"})), "in /srv/bbs: menus");
+}
+
+TEST(CommandLineTest, EverySpellingOfAnOptionAsksForWhatThePlainOneDoes) {
+  struct Case {
+    std::vector<std::string_view> plain;
+    std::vector<std::vector<std::string_view>> spellings;
+  };
+  const Case cases[] = {
+      {{"report", "logons", "--minimum", "5"},
+       {{"report", "logons", "-m", "5"},
+        {"report", "logons", "-m5"},
+        {"report", "logons", "--minimum=5"},
+        {"report", "logons", "--min", "5"},
+        {"report", "logons", "--m=5"},
+        {"--minimum", "5", "report", "logons"},
+        {"report", "--minimum", "5", "logons"}}},
+      {{"report", "security", "--from", "-5", "--to", "5", "--printer", "out.prn"},
+       {{"report", "security", "-f", "-5", "-t", "5", "-p", "out.prn"},
+        {"report", "security", "--fr=-5", "--to=5", "--pr", "out.prn"},
+        {"--printer=out.prn", "-f-5", "report", "-t5", "security"},
+        {"-p", "out.prn", "report", "security", "--to", "5", "--from", "-5"}}},
+      {{"labels", "--from", "1", "--to", "9", "--spacing", "0", "--csv"},
+       {{"labels", "-f1", "-t9", "-s0", "--csv"},
+        {"--cs", "labels", "--sp=0", "--fro", "1", "--to", "9"},
+        {"labels", "--csv", "--spacing", "0", "--from", "1", "--to", "9", "--"}}},
+      {{"report", "complete", "--printer", "-"},
+       {{"report", "complete", "-p-"}, {"report", "--printer=-", "--", "complete"}}},
+      {{"report", "zip", "--text", "-1234"},
+       {{"report", "zip", "--text=-1234"}, {"report", "zip", "--te", "-1234"}}},
+      {{"report", "logons", "--minimum", "5", "--json"},
+       {{"--js", "report", "logons", "-m5"}, {"report", "logons", "--json", "--min=5"}}},
+      {{"labels", "--from", "1", "--to", "9", "--xlsx", "labels.xlsx"},
+       {{"labels", "-f1", "-t9", "--xlsx=labels.xlsx"},
+        {"--xl", "labels.xlsx", "labels", "-f1", "-t9"}}},
+      // The export is CSV unless another form is asked for.
+      {{"export", "--csv"}, {{"export"}, {"--cs", "export"}, {"export", "--"}}},
+      {{"export", "--xlsx", "members.xlsx"},
+       {{"export", "--x", "members.xlsx"}, {"--xlsx=members.xlsx", "--", "export"}}},
+  };
+  for (const Case& c : cases) {
+    const std::string plain = Described(Read(c.plain));
+    SCOPED_TRACE(plain);
+    EXPECT_EQ(plain.find(": 2 "), std::string::npos) << "the plain spelling is refused";
+    for (const auto& spelling : c.spellings) {
+      EXPECT_EQ(Described(Read(spelling)), plain) << spelling.back();
+    }
+    // The same, in a folder of its own, the folder given anywhere.
+    std::vector<std::string_view> before{"-C", "/srv/bbs"};
+    before.insert(before.end(), c.plain.begin(), c.plain.end());
+    std::vector<std::string_view> after = c.plain;
+    after.insert(after.end(), {"--directory", "/srv/bbs"});
+    const std::string moved = "in /srv/bbs: " + plain.substr(plain.find(": ") + 2);
+    EXPECT_EQ(Described(Read(before)), moved);
+    EXPECT_EQ(Described(Read(after)), moved);
+  }
+}
+
+TEST(CommandLineTest, TheAnswersAreThoseTheMenusWouldTake) {
+  const Utf8Locale locale;
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::string described;
+  };
+  const Case cases[] = {
+      {{"report", "complete"}, "report complete 1..0 ''"},
+      {{"report", "logons", "--minimum", "0"}, "report logons 0..0 ''"},
+      {{"report", "logons", "--minimum=-32768"}, "report logons -32768..0 ''"},
+      {{"report", "uploads", "--minimum", "+32767", "--csv"}, "report uploads 32767..0 ''"},
+      {{"report", "security", "--to", "5", "--from", "-5"}, "report security -5..5 ''"},
+      {{"report", "security", "--from", "7", "--to", "7"}, "report security 7..7 ''"},
+      // City and state fold the letters a to z, as their prompts do; the zip code keeps case.
+      {{"report", "city", "--text", "spr"}, "report city 0..0 'SPR'"},
+      {{"report", "state", "--text=pa"}, "report state 0..0 'PA'"},
+      {{"report", "zip", "--text", "ab1c2"}, "report zip 0..0 'ab1c2'"},
+      // Typed in the locale's characters, compared in code page 437: ü is byte 81, and is not
+      // upper-cased.
+      {{"report", "city", "--text", "z\xC3\xBCr"}, "report city 0..0 'Z\x81R'"},
+      {{"labels", "--from", "0", "--to", "0"}, "labels 0..0 spacing 3"},
+      {{"labels", "--from", "-1", "--to", "9", "--spacing", "0"}, "labels -1..9 spacing 0"},
+      {{"templates"}, "templates spacing 3"},
+      {{"templates", "--spacing", "6"}, "templates spacing 6"},
+  };
+  for (const Case& c : cases) {
+    const std::string described = Described(Read(c.arguments));
+    const std::string expected = "in (here): " + c.described;
+    EXPECT_EQ(described.substr(0, expected.size()), expected) << described;
+  }
+  EXPECT_EQ(Described(Read({"report", "complete", "--printer="})),
+            "in (here): report complete 1..0 '' printer ");
+  EXPECT_EQ(Described(Read({"templates", "-p", "lp:office"})),
+            "in (here): templates spacing 3 printer lp:office");
+}
+
+TEST(CommandLineTest, AWrongArgumentIsRefusedWithTwoAndALineNamingIt) {
+  const Utf8Locale locale;
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::string line;
+  };
+  const std::string names =
+      "complete, security, city, state, zip, messages-read, messages-left, logons, uploads, "
+      "downloads, lost-carriers, bulletins-read";
+  const Case cases[] = {
+      // Options that exclude each other, and those that stand alone.
+      {{"report", "complete", "--csv", "--printer", "x"},
+       "'--printer' and '--csv' exclude each other"},
+      {{"report", "complete", "--json", "--csv"}, "'--csv' and '--json' exclude each other"},
+      {{"labels", "-f1", "-t2", "--xlsx", "a.xlsx", "--json"},
+       "'--json' and '--xlsx' exclude each other"},
+      {{"export", "--xlsx", "a.xlsx", "-p", "x"}, "'--printer' and '--xlsx' exclude each other"},
+      {{"export", "--printer", "x"}, "export does not take '--printer'"},
+      {{"export", "--minimum", "1"}, "export does not take '--minimum'"},
+      {{"export", "everyone"}, "export does not take 'everyone'"},
+      {{"report", "complete", "--xlsx"}, "'--xlsx' needs a value"},
+      {{"templates", "--json"}, "templates does not take '--json'"},
+      {{"--json"}, "'--json' needs a command: report, labels, templates or export"},
+      {{"--help", "report", "complete"}, "'--help' is given alone"},
+      {{"--version", "--help"}, "'--help' is given alone"},
+      {{"-V", "x"}, "'--version' is given alone"},
+      {{"--help", "-C", "/tmp"}, "'--help' is given alone"},
+      {{"--printer", "x"}, "'--printer' needs a command: report, labels, templates or export"},
+      // Abbreviations and names getopt does not take.
+      {{"report", "security", "--t", "5"}, "option '--t' is ambiguous (--to, --text)"},
+      {{"report", "zip", "--t=12345"}, "option '--t' is ambiguous (--to, --text)"},
+      {{"report", "complete", "--printers", "x"}, "unknown option '--printers'"},
+      {{"report", "complete", "-x"}, "unknown option '-x'"},
+      {{"report", "complete", "--csv=yes"}, "'--csv' takes no value"},
+      {{"report", "logons", "--minimum"}, "'--minimum' needs a value"},
+      {{"templates", "-s"}, "'--spacing' needs a value"},
+      {{"report", "logons", "-m", "1", "--min=2"}, "'--minimum' is given twice"},
+      // Commands and their words.
+      {{"x"}, "unknown command 'x'"},
+      {{"report"}, "report needs the name of a report: " + names},
+      {{"report", "--csv"}, "report needs the name of a report: " + names},
+      {{"report", "everyone"}, "unknown report 'everyone' (the reports: " + names + ")"},
+      {{"report", "Complete"}, "unknown report 'Complete' (the reports: " + names + ")"},
+      {{"report", "complete", "extra"}, "report complete does not take 'extra'"},
+      {{"report", "logons", "--", "--minimum"}, "report logons does not take '--minimum'"},
+      {{"templates", "labels"}, "templates does not take 'labels'"},
+      // Numbers and what each command takes.
+      {{"report", "logons"}, "report logons needs '--minimum N'"},
+      {{"report", "logons", "--minimum", "abc"},
+       "'--minimum' takes a whole number from -32768 to 32767, not 'abc'"},
+      {{"report", "logons", "--minimum", "32768"},
+       "'--minimum' takes a whole number from -32768 to 32767, not '32768'"},
+      {{"report", "logons", "--minimum", "2.5"},
+       "'--minimum' takes a whole number from -32768 to 32767, not '2.5'"},
+      {{"report", "logons", "--minimum", ""},
+       "'--minimum' takes a whole number from -32768 to 32767, not ''"},
+      {{"report", "logons", "--text", "a"}, "report logons does not take '--text'"},
+      {{"report", "complete", "--minimum", "1"}, "report complete does not take '--minimum'"},
+      {{"report", "security", "--from", "1"}, "report security needs '--from N --to N'"},
+      {{"report", "security", "--from", "9", "--to", "1"}, "'--from' 9 is above '--to' 1"},
+      {{"report", "city", "--text", "spr", "--spacing", "1"}, "report does not take '--spacing'"},
+      {{"labels"}, "labels needs '--from N --to N'"},
+      {{"labels", "--to", "5"}, "labels needs '--from N --to N'"},
+      {{"labels", "--from", "6", "--to", "5"}, "'--from' 6 is above '--to' 5"},
+      {{"labels", "--from", "1", "--to", "5", "--spacing", "7"},
+       "'--spacing' takes 0 to 6, not '7'"},
+      {{"labels", "--from", "1", "--to", "5", "--spacing", "-1"},
+       "'--spacing' takes 0 to 6, not '-1'"},
+      {{"labels", "--from", "1", "--to", "5", "--text", "x"}, "labels does not take '--text'"},
+      {{"templates", "--csv"}, "templates does not take '--csv'"},
+      // Search texts: of the report's length only, as no other can match anybody.
+      {{"report", "city"}, "report city needs '--text TEXT'"},
+      {{"report", "city", "--text", "sp"}, "'--text' for city takes 3 characters, not 2"},
+      {{"report", "city", "--text", "Spring"}, "'--text' for city takes 3 characters, not 6"},
+      {{"report", "state", "--text", "p"}, "'--text' for state takes 2 characters, not 1"},
+      {{"report", "zip", "--text", ""}, "'--text' for zip takes 5 characters, not 0"},
+      {{"report", "zip", "--text", "123456"}, "'--text' for zip takes 5 characters, not 6"},
+      {{"report", "city", "--text", "z\xC3\xBC"}, "'--text' for city takes 3 characters, not 2"},
+      {{"report", "city", "--text", "\xFF"},
+       "'--text' '\xFF' is not text that code page 437 holds"},
+      {{"report", "city", "--text", "\xE2\x82\xAC"},
+       "'--text' '\xE2\x82\xAC' is not text that code page 437 holds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto answer = Answer(c.arguments);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->exit_status, 2);
+    EXPECT_EQ(answer->to_standard_output, "");
+    EXPECT_EQ(answer->to_standard_error, "rollbook: " + c.line + "\nTry 'rollbook --help'.\n");
+  }
+}
+
+TEST(CommandLineTest, HelpAndVersionEndWithZeroInEverySpelling) {
+  for (const std::string_view help : {"-h", "--help", "--he", "--h"}) {
+    const auto answer = Answer({help});
+    ASSERT_TRUE(answer.has_value()) << help;
+    EXPECT_EQ(answer->exit_status, 0);
+    EXPECT_TRUE(answer->to_standard_output.starts_with("Usage: rollbook")) << help;
+  }
+  for (const std::string_view version : {"-V", "--version", "--v"}) {
+    const auto answer = Answer({version});
+    ASSERT_TRUE(answer.has_value()) << version;
+    EXPECT_EQ(answer->exit_status, 0);
+    EXPECT_TRUE(answer->to_standard_output.starts_with("rollbook 1.")) << version;
+    EXPECT_TRUE(answer->to_standard_output.ends_with("\n"));
+    EXPECT_EQ(answer->to_standard_error, "");
+  }
+}
+
+TEST(CommandLineTest, HelpEndsWithWhereThePrintoutGoes) {
+  struct Case {
+    const char* setting;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {nullptr, "Printer: ./PRINTER.TXT (ROLLBOOK_PRINTER is not set)\n"},
+      {"", "Printer: ./PRINTER.TXT (ROLLBOOK_PRINTER is empty)\n"},
+      {"/dev/usb/lp0", "Printer: /dev/usb/lp0 (ROLLBOOK_PRINTER=/dev/usb/lp0)\n"},
+      {"-", "Printer: -, standard output (ROLLBOOK_PRINTER=-)\n"},
+      {"lp:", "Printer: lp:, the default CUPS queue, as plain text (ROLLBOOK_PRINTER=lp:)\n"},
+      {"lp:office",
+       "Printer: lp:office, the CUPS queue office, as plain text (ROLLBOOK_PRINTER=lp:office)\n"},
+      {"lp-raw:labels",
+       "Printer: lp-raw:labels, the CUPS queue labels, as raw printer bytes "
+       "(ROLLBOOK_PRINTER=lp-raw:labels)\n"},
+      // A setting's control bytes stay on their line.
+      {"lp:a\nb\r",
+       "Printer: lp:a\\nb\\r, the CUPS queue a\\nb\\r, as plain text "
+       "(ROLLBOOK_PRINTER=lp:a\\nb\\r)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_line);
+    const auto answer = Answer({"--help"}, c.setting);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->to_standard_output.ends_with("\n\n" + c.last_line))
+        << answer->to_standard_output;
+  }
+}
+
+// The usage is built from the command, report and option tables: each row shows in it.
+TEST(CommandLineTest, HelpShowsEveryCommandReportAndOption) {
+  const auto answer = Answer({"--help"});
+  ASSERT_TRUE(answer.has_value());
+  const std::string& text = answer->to_standard_output;
+  for (const std::string_view part : {"rollbook [-C DIR] COMMAND [OPTION]...",
+                                      "  report     one report",
+                                      "  labels     mailing labels",
+                                      "  templates  the two alignment templates",
+                                      "  export     every member with every field",
+                                      "[--printer DEST | --csv | --json | --xlsx FILE]",
+                                      "NAME [--minimum N | --from N --to N | --text TEXT]",
+                                      "-h, --help",
+                                      "-V, --version",
+                                      "-C, --directory DIR",
+                                      "-m, --minimum N",
+                                      "-f, --from N",
+                                      "-t, --to N",
+                                      "    --text TEXT",
+                                      "-s, --spacing N",
+                                      "0 (none) to 6",
+                                      "-p, --printer DEST",
+                                      "    --csv",
+                                      "    --json",
+                                      "    --xlsx FILE",
+                                      "USERS.DAT",
+                                      "ROLLBOOK_PRINTER",
+                                      "PRINTER.TXT",
+                                      "  -  ",
+                                      "/dev/stdout",
+                                      "lp:QUEUE",
+                                      "lp-raw:QUEUE",
+                                      "Exit status",
+                                      "  0 ",
+                                      "  1 ",
+                                      "  2 ",
+                                      "  130 ",
+                                      "  128+N ",
+                                      "rollbook(1)"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+  for (const ReportDefinition* report : ReportTable()) {
+    EXPECT_NE(text.find("\n  " + std::string(report->command) + " "), std::string::npos)
+        << report->command;
+  }
+  EXPECT_NE(text.find("--text TEXT of 3 characters, any case"), std::string::npos);
+  EXPECT_NE(text.find("--text TEXT of 5 characters "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rollbook

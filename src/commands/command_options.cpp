@@ -1,0 +1,45 @@
+#include "commands/command_options.h"
+
+#include <algorithm>
+#include <array>
+
+namespace rollbook {
+
+namespace {
+
+constexpr std::array kOptions{
+    OptionSpec{Option::kHelp, "help", 'h', "", "show this text and end", OptionGroup::kAlone},
+    OptionSpec{Option::kVersion, "version", 'V', "", "show the name and version and end",
+               OptionGroup::kAlone},
+    OptionSpec{Option::kDirectory, "directory", 'C', "DIR",
+               "run in the folder DIR: its USERS.DAT, its PRINTER.TXT, paths from it"},
+    OptionSpec{Option::kMinimum, "minimum", 'm', "N", "members that count N or more"},
+    OptionSpec{Option::kFrom, "from", 'f', "N", "the lowest security level (with --to)"},
+    OptionSpec{Option::kTo, "to", 't', "N", "the highest security level (with --from)"},
+    OptionSpec{Option::kText, "text", 0, "TEXT",
+               "the search text, in the locale's characters, of the report's length"},
+    OptionSpec{Option::kSpacing, "spacing", 's', "N",
+               "empty lines after each label, 0 (none) to 6; default 3"},
+    OptionSpec{Option::kPrinter, "printer", 'p', "DEST",
+               "print to DEST (the forms of ROLLBOOK_PRINTER below)", OptionGroup::kOutput},
+    OptionSpec{Option::kCsv, "csv", 0, "", "write CSV (UTF-8, a header row) to standard output",
+               OptionGroup::kOutput},
+    OptionSpec{Option::kJson, "json", 0, "",
+               "write JSON Lines, an object a member, to standard output", OptionGroup::kOutput},
+    OptionSpec{Option::kXlsx, "xlsx", 0, "FILE", "write a workbook to FILE, its text cells as text",
+               OptionGroup::kOutput},
+};
+
+}  // namespace
+
+std::span<const OptionSpec> OptionTable() { return kOptions; }
+
+const OptionSpec& SpecOf(Option option) {
+  return *std::ranges::find(kOptions, option, &OptionSpec::option);
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string Quoted(Option option) { return Quoted("--" + std::string(SpecOf(option).name)); }
+
+}  // namespace rollbook

@@ -1,0 +1,242 @@
+#include "commands/command_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cwchar>
+#include <optional>
+
+#include "base/cp437.h"
+
+namespace rollbook {
+
+namespace {
+
+using Built = std::variant<Command, CommandError>;
+
+// A whole number from -32768 to 32767 with nothing around it.
+std::optional<std::int16_t> WholeNumber(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  std::int16_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Reads the number of `option` into `value`; false after setting `error`.
+bool ReadNumber(const GivenOptions& options, Option option, std::int16_t& value,
+                std::optional<CommandError>& error) {
+  const std::string& text = options.at(option);
+  if (const auto number = WholeNumber(text)) {
+    value = *number;
+    return true;
+  }
+  error = CommandError{Quoted(option) + " takes a whole number from -32768 to 32767, not " +
+                       Quoted(text)};
+  return false;
+}
+
+// A search text in the locale's character set, as the keyboard gives it, in code page 437,
+// the character set of the user file; nullopt for a character the code page does not hold or
+// bytes that are no character of the locale.
+std::optional<std::string> Cp437Text(std::string_view typed) {
+  std::mbstate_t state{};
+  std::string text;
+  while (!typed.empty()) {
+    wchar_t character = 0;
+    const std::size_t used = std::mbrtowc(&character, typed.data(), typed.size(), &state);
+    if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) {
+      return std::nullopt;
+    }
+    const auto byte = UnicodeToCp437(static_cast<char32_t>(character));
+    if (!byte) return std::nullopt;
+    text += static_cast<char>(*byte);
+    typed.remove_prefix(used == 0 ? 1 : used);
+  }
+  return text;
+}
+
+// Reads --from and --to into `range`, refusing a missing end and a --from above --to.
+std::optional<CommandError> ReadRange(const GivenOptions& options, std::string_view command,
+                                      LevelRange& range) {
+  for (const Option end : {Option::kFrom, Option::kTo}) {
+    if (!options.contains(end)) {
+      return CommandError{std::string(command) + " needs '--from N --to N'"};
+    }
+  }
+  std::optional<CommandError> error;
+  if (!ReadNumber(options, Option::kFrom, range.minimum, error)) return error;
+  if (!ReadNumber(options, Option::kTo, range.maximum, error)) return error;
+  if (range.minimum > range.maximum) {
+    return CommandError{"'--from' " + std::to_string(range.minimum) + " is above '--to' " +
+                        std::to_string(range.maximum)};
+  }
+  return std::nullopt;
+}
+
+// Unlike the prompt's answer 0, which keeps the default, --spacing 0 prints no empty line.
+std::optional<CommandError> ReadSpacing(const GivenOptions& options, LabelSpacing& spacing) {
+  if (!options.contains(Option::kSpacing)) return std::nullopt;
+  std::optional<CommandError> error;
+  if (!ReadNumber(options, Option::kSpacing, spacing.lines, error)) return error;
+  if (spacing.lines < 0 || spacing.lines > kMostLabelSpacing) {
+    return CommandError{"'--spacing' takes 0 to 6, not " + Quoted(options.at(Option::kSpacing))};
+  }
+  return std::nullopt;
+}
+
+// The one option a report's criterion is given by, if any.
+std::optional<Option> CriterionOption(CriterionKind kind) {
+  switch (kind) {
+    case CriterionKind::kConfirm:
+      return std::nullopt;
+    case CriterionKind::kRange:
+      return Option::kFrom;
+    case CriterionKind::kMinimum:
+      return Option::kMinimum;
+    case CriterionKind::kTextSearch:
+      return Option::kText;
+  }
+  return std::nullopt;
+}
+
+std::optional<CommandError> RefuseOtherCriteria(const GivenOptions& options,
+                                                const ReportDefinition& report,
+                                                const std::string& name) {
+  const auto own = CriterionOption(report.kind);
+  for (const Option option : {Option::kMinimum, Option::kFrom, Option::kTo, Option::kText}) {
+    const bool taken = own == option || (own == Option::kFrom && option == Option::kTo);
+    if (options.contains(option) && !taken) {
+      return CommandError{name + " does not take " + Quoted(option)};
+    }
+  }
+  return std::nullopt;
+}
+
+// The search text: a text of another length than the report compares can match nobody, which
+// the prompt allows but a script wants to hear about.
+std::optional<CommandError> ReadSearchText(const GivenOptions& options, const std::string& name,
+                                           ReportCommand& command) {
+  const ReportDefinition& report = *command.report;
+  if (!options.contains(Option::kText)) return CommandError{name + " needs '--text TEXT'"};
+  const std::string& typed = options.at(Option::kText);
+  const auto text = Cp437Text(typed);
+  if (!text) {
+    return CommandError{"'--text' " + Quoted(typed) + " is not text that code page 437 holds"};
+  }
+  if (text->size() != report.search.length) {
+    return CommandError{"'--text' for " + std::string(report.command) + " takes " +
+                        std::to_string(report.search.length) + " characters, not " +
+                        std::to_string(text->size())};
+  }
+  command.criterion = SearchCriterion(report, *text);
+  return std::nullopt;
+}
+
+std::optional<CommandError> ReadCriterion(const GivenOptions& options, const std::string& name,
+                                          ReportCommand& command) {
+  const ReportDefinition& report = *command.report;
+  if (auto refused = RefuseOtherCriteria(options, report, name)) return refused;
+  std::optional<CommandError> error;
+  switch (report.kind) {
+    case CriterionKind::kConfirm:
+      // The answer that the complete list's prompt runs the report with.
+      command.criterion.minimum = 1;
+      return std::nullopt;
+    case CriterionKind::kRange: {
+      LevelRange range;
+      if (auto refused = ReadRange(options, name, range)) return refused;
+      command.criterion.minimum = range.minimum;
+      command.criterion.maximum = range.maximum;
+      return std::nullopt;
+    }
+    case CriterionKind::kMinimum:
+      if (!options.contains(Option::kMinimum)) return CommandError{name + " needs '--minimum N'"};
+      ReadNumber(options, Option::kMinimum, command.criterion.minimum, error);
+      return error;
+    case CriterionKind::kTextSearch:
+      return ReadSearchText(options, name, command);
+  }
+  return std::nullopt;
+}
+
+std::optional<CommandError> RefuseOperands(std::string_view command,
+                                           std::span<const std::string> operands) {
+  if (operands.empty()) return std::nullopt;
+  return CommandError{std::string(command) + " does not take " + Quoted(operands.front())};
+}
+
+Built BuildReport(std::span<const std::string> operands, const GivenOptions& options) {
+  if (operands.empty()) {
+    return CommandError{"report needs the name of a report: " + ReportNames()};
+  }
+  const auto chosen =
+      std::ranges::find(ReportTable(), operands.front(), &ReportDefinition::command);
+  if (chosen == ReportTable().end()) {
+    return CommandError{"unknown report " + Quoted(operands.front()) +
+                        " (the reports: " + ReportNames() + ")"};
+  }
+  ReportCommand command{.report = *chosen, .criterion = {}};
+  const std::string name = "report " + std::string(command.report->command);
+  if (auto error = RefuseOperands(name, operands.subspan(1))) return *error;
+  if (auto error = ReadCriterion(options, name, command)) return *error;
+  return command;
+}
+
+Built BuildLabels(std::span<const std::string> operands, const GivenOptions& options) {
+  if (auto error = RefuseOperands("labels", operands)) return *error;
+  LabelsCommand command;
+  if (auto error = ReadRange(options, "labels", command.range)) return *error;
+  if (auto error = ReadSpacing(options, command.spacing)) return *error;
+  return command;
+}
+
+Built BuildTemplates(std::span<const std::string> operands, const GivenOptions& options) {
+  if (auto error = RefuseOperands("templates", operands)) return *error;
+  TemplatesCommand command;
+  if (auto error = ReadSpacing(options, command.spacing)) return *error;
+  return command;
+}
+
+Built BuildExport(std::span<const std::string> operands, const GivenOptions& /*options*/) {
+  if (auto error = RefuseOperands("export", operands)) return *error;
+  return ExportCommand{};
+}
+
+constexpr Option kReportOptions[] = {Option::kMinimum, Option::kFrom, Option::kTo,   Option::kText,
+                                     Option::kPrinter, Option::kCsv,  Option::kJson, Option::kXlsx};
+constexpr Option kLabelsOptions[] = {Option::kFrom,    Option::kTo,  Option::kSpacing,
+                                     Option::kPrinter, Option::kCsv, Option::kJson,
+                                     Option::kXlsx};
+constexpr Option kTemplatesOptions[] = {Option::kSpacing, Option::kPrinter};
+constexpr Option kExportOptions[] = {Option::kCsv, Option::kJson, Option::kXlsx};
+
+constexpr CommandSpec kCommands[] = {
+    {"report",
+     "NAME [--minimum N | --from N --to N | --text TEXT]\n"
+     "             [--printer DEST | --csv | --json | --xlsx FILE]",
+     "one report: NAME and what it takes are below", kReportOptions, &BuildReport},
+    {"labels",
+     "--from N --to N [--spacing N]\n"
+     "             [--printer DEST | --csv | --json | --xlsx FILE]",
+     "mailing labels for the security levels --from N --to N", kLabelsOptions, &BuildLabels},
+    {"templates", "[--spacing N] [--printer DEST]", "the two alignment templates",
+     kTemplatesOptions, &BuildTemplates},
+    {"export", "[--csv | --json | --xlsx FILE]",
+     "every member with every field and the record number", kExportOptions, &BuildExport},
+};
+
+}  // namespace
+
+std::span<const CommandSpec> CommandTable() { return kCommands; }
+
+std::string ReportNames() {
+  std::string names;
+  for (const ReportDefinition* report : ReportTable()) {
+    if (!names.empty()) names += ", ";
+    names += report->command;
+  }
+  return names;
+}
+
+}  // namespace rollbook
