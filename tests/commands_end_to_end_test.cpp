@@ -175,6 +175,14 @@ TEST(CommandsEndToEndTest, AWrongOrMissingArgumentIsRefusedWithTwoAndPrintsNothi
       {{"templates", "--csv"}, "rollbook: templates does not take '--csv'"},
       {{"templates", "now"}, "rollbook: templates does not take 'now'"},
       {{"print"}, "rollbook: unknown command 'print'"},
+      {{"report", "complete", "--csv", "--printer", "x"},
+       "rollbook: '--printer' and '--csv' exclude each other"},
+      {{"--version", "--help"}, "rollbook: '--help' is given alone"},
+      {{"report", "zip", "--t", "19104"}, "rollbook: option '--t' is ambiguous (--to, --text)"},
+      {{"report", "city", "--text", "Spring"},
+       "rollbook: '--text' for city takes 3 characters, not 6"},
+      {{"report", "state", "--text", "p"},
+       "rollbook: '--text' for state takes 2 characters, not 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

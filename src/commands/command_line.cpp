@@ -23,10 +23,10 @@ constexpr std::string_view kAbout =
     "report prompt takes 0 to return.\n";
 
 constexpr std::string_view kCommandsLead =
-    "Commands, for scripts and cron: each prints exactly what the menus print for the\n"
-    "same answers, with no screen, no pause and no key read, and says nothing but\n"
-    "errors (and the table of --csv or --json). Unlike the prompt, which keeps 3 for\n"
-    "0, --spacing 0 prints labels with no empty line between them. A --text of\n"
+    "Commands, for scripts and cron: each prints exactly what the menus print for\n"
+    "the same answers, with no screen, no pause and no key read, and says nothing\n"
+    "but errors (and the table of --csv or --json). Unlike the prompt, which keeps 3\n"
+    "for 0, --spacing 0 prints labels with no empty line between them. A --text of\n"
     "another length than the report compares is refused, as it could match nobody.\n";
 
 constexpr std::string_view kOptionsTail =
@@ -38,7 +38,7 @@ constexpr std::string_view kOptionsTail =
 
 constexpr std::string_view kTables =
     "Tables instead of printing, one row per member selected, with the columns of\n"
-    "the printed line (the labels: the whole fields; export: Record and every field):\n"
+    "the printed line (labels: the whole fields; export: Record and every field):\n"
     "  --csv        CSV for programs: RFC 4180, UTF-8, a header row, CR LF\n"
     "  --json       JSON Lines for scripts: one object per member, the column names\n"
     "               as keys, numbers as numbers\n"
@@ -111,12 +111,12 @@ std::string Usage() {
       "       rollbook -h | --help | -V | --version\n\n";
   usage += std::string(kAbout) + "\n" + std::string(kCommandsLead);
   for (const CommandSpec& command : CommandTable()) {
-    usage += "  " + Padded(std::string(command.name), 11) + std::string(command.summary) + "\n" +
-             std::string(13, ' ') + std::string(command.synopsis) + "\n";
+    usage += "  " + std::string(command.name) + " " + std::string(command.synopsis) + "\n" +
+             "      " + std::string(command.summary) + "\n";
   }
   usage += "\nReports (report NAME, with the menu choice it prints as):\n";
   for (const ReportDefinition* report : ReportTable()) {
-    usage += "  " + Padded(std::string(report->command), 16) + Padded(CriterionUsage(*report), 36) +
+    usage += "  " + Padded(std::string(report->command), 16) + Padded(CriterionUsage(*report), 40) +
              "choice " + std::string(report->menu_choice) + "\n";
   }
   usage += "\nOptions:\n";

@@ -214,14 +214,12 @@ constexpr Option kExportOptions[] = {Option::kCsv, Option::kJson, Option::kXlsx}
 constexpr CommandSpec kCommands[] = {
     {"report",
      "NAME [--minimum N | --from N --to N | --text TEXT]\n"
-     "             [--printer DEST | --csv | --json | --xlsx FILE]",
+     "         [-p DEST | --csv | --json | --xlsx FILE]",
      "one report: NAME and what it takes are below", kReportOptions, &BuildReport},
-    {"labels",
-     "--from N --to N [--spacing N]\n"
-     "             [--printer DEST | --csv | --json | --xlsx FILE]",
+    {"labels", "--from N --to N [--spacing N] [-p DEST | --csv | --json | --xlsx FILE]",
      "mailing labels for the security levels --from N --to N", kLabelsOptions, &BuildLabels},
-    {"templates", "[--spacing N] [--printer DEST]", "the two alignment templates",
-     kTemplatesOptions, &BuildTemplates},
+    {"templates", "[--spacing N] [-p DEST]", "the two alignment templates", kTemplatesOptions,
+     &BuildTemplates},
     {"export", "[--csv | --json | --xlsx FILE]",
      "every member with every field and the record number", kExportOptions, &BuildExport},
 };

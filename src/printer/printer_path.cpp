@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/failure.h"
+#include "printer/printer_setting.h"
 
 namespace rollbook {
 
@@ -60,7 +61,7 @@ std::string LinkTarget(const UniqueFd& link) {
 
 void RefuseOthersLink(const struct stat& link, std::string_view name, bool first) {
   if (link.st_uid == ::geteuid() || link.st_uid == kRoot) return;
-  const std::string which = first ? "a link" : "the link " + std::string(name);
+  const std::string which = first ? "a link" : "the link " + EscapedSetting(name);
   throw Failure("Device unavailable", which + " of another user (uid " +
                                           std::to_string(link.st_uid) + "), not followed\n");
 }
