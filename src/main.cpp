@@ -98,7 +98,7 @@ int RunOnTerminal(rollbook::TerminalSession& terminal, rollbook::PrinterOpener& 
   return CheckOutput(status);
 }
 
-std::unique_ptr<rollbook::PrinterOpener> MakePrinter(const std::string& setting,
+std::unique_ptr<rollbook::PrinterOpener> MakePrinter(const rollbook::PrinterSetting& setting,
                                                      bool standard_output) {
   rollbook::PrinterOptions printer_options;
   // A termination signal ends the program also while the printer holds it up.
@@ -109,11 +109,11 @@ std::unique_ptr<rollbook::PrinterOpener> MakePrinter(const std::string& setting,
   return rollbook::MakePrinterOpener(setting, printer_options);
 }
 
-bool WritesStandardOutput(const rollbook::CommandRun& run, const std::string& setting) {
+bool WritesStandardOutput(const rollbook::CommandRun& run,
+                          const rollbook::PrinterSetting& setting) {
   // A table goes to standard output but for a workbook, which goes to its file.
   if (run.output.table) return run.output.table->kind != rollbook::TableForm::Kind::kWorkbook;
-  return rollbook::ReadPrinterSetting(setting).kind ==
-         rollbook::PrinterSetting::Kind::kStandardOutput;
+  return setting.kind == rollbook::PrinterSetting::Kind::kStandardOutput;
 }
 
 // A command starts no terminal session: nothing is shown, no key is read and the terminal's
@@ -121,7 +121,8 @@ bool WritesStandardOutput(const rollbook::CommandRun& run, const std::string& se
 // of "--printer -", alone; one that was closed is refused before anything is written.
 int RunCommandLine(const rollbook::CommandRun& run, const char* printer_setting,
                    const ClosedDescriptors& closed) {
-  const std::string setting = run.output.printer.value_or(printer_setting ? printer_setting : "");
+  const rollbook::PrinterSetting setting = rollbook::ReadPrinterSetting(
+      run.output.printer.value_or(printer_setting ? printer_setting : ""));
   if (closed.standard_output && WritesStandardOutput(run, setting)) {
     std::fprintf(stderr, "rollbook: standard output: %s\n", std::strerror(EBADF));
     return 1;
@@ -142,7 +143,8 @@ int RunCommandLine(const rollbook::CommandRun& run, const char* printer_setting,
 }
 
 int Run(const char* printer_setting) {
-  const auto printer = MakePrinter(printer_setting ? printer_setting : "", false);
+  const auto printer =
+      MakePrinter(rollbook::ReadPrinterSetting(printer_setting ? printer_setting : ""), false);
   std::unique_ptr<rollbook::TerminalSession> terminal;
   try {
     terminal = rollbook::StartTerminalSession();
