@@ -30,47 +30,56 @@ def row(values):
 )";
 
 constexpr std::string_view kCsv = R"(import csv
-with open(sys.argv[1], newline='', encoding='utf-8') as f:
-    for values in csv.reader(f, strict=True):
-        row(values)
+def read(path):
+    with open(path, newline='', encoding='utf-8') as f:
+        for values in csv.reader(f, strict=True):
+            row(values)
 )";
 
 constexpr std::string_view kJsonLines = R"(import json
-data = open(sys.argv[1], 'rb').read()
-assert data.endswith(b'\n'), 'the last line is not ended'
-assert b'\r' not in data, 'a line ends with CR'
-keys = None
-for line in data[:-1].split(b'\n'):
-    item = json.loads(line.decode('utf-8'))
-    assert isinstance(item, dict), 'a line is not an object'
-    if keys is None:
-        keys = list(item)
-        row(keys)
-    assert list(item) == keys, 'keys differ: %r' % list(item)
-    row(item.values())
+def read(path):
+    data = open(path, 'rb').read()
+    assert data.endswith(b'\n'), 'the last line is not ended'
+    assert b'\r' not in data, 'a line ends with CR'
+    keys = None
+    for line in data[:-1].split(b'\n'):
+        item = json.loads(line.decode('utf-8'))
+        assert isinstance(item, dict), 'a line is not an object'
+        if keys is None:
+            keys = list(item)
+            row(keys)
+        assert list(item) == keys, 'keys differ: %r' % list(item)
+        row(item.values())
 )";
 
 constexpr std::string_view kWorkbook = R"(import openpyxl
 from openpyxl.utils.cell import range_boundaries
-book = openpyxl.load_workbook(sys.argv[1])
-assert len(book.worksheets) == 1, 'sheets: %r' % book.sheetnames
-sheet = book.worksheets[0]
-print('sheet', sheet.title)
-print('freeze', sheet.freeze_panes)
-print('filter', sheet.auto_filter.ref)
-print('bold', ' '.join(c.column_letter for c in sheet[1] if c.font.b))
-widths = []
-for c in sheet[1]:
-    widths.append(str(int(sheet.column_dimensions[c.column_letter].width)))
-print('widths', ' '.join(widths))
-# A row without a cell is still a row of the table where the filter covers it.
-last = max(sheet.max_row, range_boundaries(sheet.auto_filter.ref)[3])
-for cells in sheet.iter_rows(max_row=last):
-    for c in cells:
-        assert c.data_type in ('s', 'n'), '%s is of type %s' % (c.coordinate, c.data_type)
-        if c.data_type == 's':
-            assert c.value is None or isinstance(c.value, str), c.coordinate
-    row(c.value for c in cells)
+def read(path):
+    book = openpyxl.load_workbook(path)
+    assert len(book.worksheets) == 1, 'sheets: %r' % book.sheetnames
+    sheet = book.worksheets[0]
+    print('sheet', sheet.title)
+    print('freeze', sheet.freeze_panes)
+    print('filter', sheet.auto_filter.ref)
+    print('bold', ' '.join(c.column_letter for c in sheet[1] if c.font.b))
+    widths = []
+    for c in sheet[1]:
+        widths.append(str(int(sheet.column_dimensions[c.column_letter].width)))
+    print('widths', ' '.join(widths))
+    # A row without a cell is still a row of the table where the filter covers it.
+    last = max(sheet.max_row, range_boundaries(sheet.auto_filter.ref)[3])
+    for cells in sheet.iter_rows(max_row=last):
+        for c in cells:
+            assert c.data_type in ('s', 'n'), '%s is of type %s' % (c.coordinate, c.data_type)
+            if c.data_type == 's':
+                assert c.value is None or isinstance(c.value, str), c.coordinate
+        row(c.value for c in cells)
+)";
+
+// Reads each file named on the command line, each table ended by a line "end".
+constexpr std::string_view kEachFile = R"(for path in sys.argv[1:]:
+    read(path)
+    print('end')
 )";
 
 std::string_view ScriptOf(TableReader reader) {
@@ -114,19 +123,42 @@ std::optional<std::string> MissingReader(TableReader reader) {
   return std::nullopt;
 }
 
-std::optional<std::string> ReadTable(TableReader reader, const fs::path& file) {
-  const fs::path script = file.parent_path() / (file.filename().string() + ".read.py");
+std::optional<std::vector<std::string>> ReadTables(TableReader reader,
+                                                   const std::vector<fs::path>& files) {
+  if (files.empty()) return std::vector<std::string>{};
+  const fs::path script = files.front().parent_path() / "read-tables.py";
   {
     std::ofstream out(script);
-    out << kDump << ScriptOf(reader);
+    out << kDump << ScriptOf(reader) << kEachFile;
   }
-  const auto [ok, out] = Run(std::string(kPython) + " " + Quoted(script) + " " + Quoted(file));
+  std::string command = std::string(kPython) + " " + Quoted(script);
+  for (const fs::path& file : files) command += " " + Quoted(file);
+  const auto [ok, out] = Run(command);
   fs::remove(script);
   if (!ok) {
-    ADD_FAILURE() << "the reader failed on " << file << ":\n" << out;
+    ADD_FAILURE() << "the reader failed on " << files.size() << " files from " << files.front()
+                  << ":\n"
+                  << out;
     return std::nullopt;
   }
-  return out;
+  std::vector<std::string> tables(1);
+  std::size_t at = 0;
+  for (std::size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string_view line(out.data() + at, end - at);
+    if (line == "end") {
+      tables.emplace_back();
+    } else {
+      tables.back() += std::string(line) + "\n";
+    }
+  }
+  tables.pop_back();
+  return tables;
+}
+
+std::optional<std::string> ReadTable(TableReader reader, const fs::path& file) {
+  auto tables = ReadTables(reader, {file});
+  if (!tables) return std::nullopt;
+  return tables->front();
 }
 
 std::string ReadRow(const std::vector<ReadCell>& cells) {

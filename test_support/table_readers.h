@@ -25,6 +25,9 @@ std::optional<std::string> MissingReader(TableReader reader);
 // "widths" and each column's width in whole characters; its rows run to the end of the filter.
 // A reader that fails adds a test failure and gives nullopt.
 std::optional<std::string> ReadTable(TableReader reader, const std::filesystem::path& file);
+// The same for several files at once, in their order: one run of the reader for them all.
+std::optional<std::vector<std::string>> ReadTables(TableReader reader,
+                                                   const std::vector<std::filesystem::path>& files);
 
 // One expected cell in the form of ReadTable.
 struct ReadCell {

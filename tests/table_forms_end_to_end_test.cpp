@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,19 +50,41 @@ std::vector<std::string> InForm(std::vector<std::string> command, TableReader re
   return command;
 }
 
-// What `reader` reads of the table that `command` writes in `folder`, after checking that the
-// run succeeded in silence and printed nothing.
-std::string ReadRun(const fs::path& folder, const std::vector<std::string>& command,
-                    TableReader reader) {
-  const fs::path out = folder.parent_path() / "out.table";
-  const PlainRun run = RunToEnd(folder, InForm(command, reader, "table.xlsx"), {}, out.c_str());
+const char* ExtensionOf(TableReader reader) {
+  switch (reader) {
+    case TableReader::kCsv:
+      return ".csv";
+    case TableReader::kJsonLines:
+      return ".jsonl";
+    case TableReader::kWorkbook:
+      return ".xlsx";
+  }
+  return "";
+}
+
+// Runs `command` in `folder` in the form `reader` reads, the table going to `table` (from
+// standard output, or as the workbook's path), and checks that the run succeeded in silence and
+// printed nothing.
+void WriteRun(const fs::path& folder, const std::vector<std::string>& command, TableReader reader,
+              const fs::path& table) {
+  const bool workbook = reader == TableReader::kWorkbook;
+  const fs::path out = workbook ? folder.parent_path() / "out.table" : table;
+  const PlainRun run = RunToEnd(folder, InForm(command, reader, table), {}, out.c_str());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(run.modes_unchanged);
   EXPECT_FALSE(fs::exists(folder / "PRINTER.TXT")) << "a table goes nowhere near the printer";
-  if (reader != TableReader::kWorkbook) return ReadTable(reader, out).value_or("(unread)");
-  EXPECT_EQ(FileText(out), "") << "a workbook goes to its file alone";
-  return ReadTable(reader, folder / "table.xlsx").value_or("(unread)");
+  if (workbook) {
+    EXPECT_EQ(FileText(out), "") << "a workbook goes to its file alone";
+  }
+}
+
+// What `reader` reads of the table that `command` writes in `folder`.
+std::string ReadRun(const fs::path& folder, const std::vector<std::string>& command,
+                    TableReader reader) {
+  const fs::path table = folder / (reader == TableReader::kWorkbook ? "table.xlsx" : "../table");
+  WriteRun(folder, command, reader, table);
+  return ReadTable(reader, table).value_or("(unread)");
 }
 
 // The rows of a read table with numbers as texts and a missing cell as an empty text, as CSV
@@ -144,12 +167,28 @@ TEST(TableFormsEndToEndTest, EveryReportAndTheLabelsHaveTheSameRowsInEachForm) {
       {"report", "bulletins-read", "--minimum", "0"},
       {"labels", "--from", "-32768", "--to", "32767"},
   };
-  for (const auto& command : commands) {
+  // Every run first, then each reader once for all its tables.
+  const TempFolder tables;
+  std::map<TableReader, std::vector<fs::path>> files;
+  for (std::size_t at = 0; at < commands.size(); ++at) {
+    SCOPED_TRACE(commands[at][1]);
+    for (const TableReader reader : kReaders) {
+      files[reader].push_back(tables / (std::to_string(at) + ExtensionOf(reader)));
+      WriteRun(folder.path(), commands[at], reader, files[reader].back());
+    }
+  }
+  std::map<TableReader, std::vector<std::string>> read;
+  for (const TableReader reader : kReaders) {
+    read[reader] = ReadTables(reader, files[reader]).value_or(std::vector<std::string>{});
+    ASSERT_EQ(read[reader].size(), commands.size());
+  }
+  for (std::size_t at = 0; at < commands.size(); ++at) {
+    const auto& command = commands[at];
     SCOPED_TRACE(command[1]);
-    const std::string csv = ReadRun(folder.path(), command, TableReader::kCsv);
+    const std::string& csv = read[TableReader::kCsv][at];
     EXPECT_GT(std::count(csv.begin(), csv.end(), '\n'), 1) << "a header and members";
-    EXPECT_EQ(AsCsvReadsIt(ReadRun(folder.path(), command, TableReader::kJsonLines)), csv);
-    const std::string workbook = ReadRun(folder.path(), command, TableReader::kWorkbook);
+    EXPECT_EQ(AsCsvReadsIt(read[TableReader::kJsonLines][at]), csv);
+    const std::string& workbook = read[TableReader::kWorkbook][at];
     const std::string sheet = command[0] == "labels" ? "labels" : command[1];
     EXPECT_TRUE(workbook.starts_with("sheet " + sheet + "\n")) << workbook;
     EXPECT_EQ(AsCsvReadsIt(workbook), csv);
