@@ -15,16 +15,17 @@ readonly SAMPLE_MEMBERS=60
 # The Debian packages the build and the tests need.
 readonly PACKAGES=(
   g++ cmake ninja-build pkg-config
-  libncurses-dev libxlsxwriter-dev zlib1g-dev libvterm-dev ncurses-term
+  libncurses-dev libxlsxwriter-dev zlib1g-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
+  libvterm-dev ncurses-term poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev python3-openpyxl
 )
 # The fuzz build (clang++ and its libFuzzer runtime): installed when running as root, and
 # otherwise only used when present.
 readonly FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-# The CUPS spooler with its text filters, a PDF driver and a font for them, and pdftotext to
-# read the pages back, for the test that prints through a private scheduler: installed when
-# running as root; without them that test skips.
-readonly SPOOLER_PACKAGES=(cups-daemon cups-client cups cups-filters fonts-dejavu-core poppler-utils)
+# The CUPS spooler with its text filters and a PDF driver, for the test that prints through a
+# private scheduler (with the font and pdftotext of the list above): installed when running as
+# root; without them that test skips.
+readonly SPOOLER_PACKAGES=(cups-daemon cups-client cups cups-filters)
 # The Debian package build (dpkg-buildpackage, dh) and its checks (lintian, hardening-check from
 # devscripts, the manual pages with mandoc): installed when running as root; without them those
 # tests skip.

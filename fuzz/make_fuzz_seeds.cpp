@@ -85,6 +85,19 @@ void RecordSeeds(const fs::path& folder) {
   WriteSeed(folder, "two_members_and_a_tail", UserFileBytes({member, odd}) + "tail");
 }
 
+void SheetSeeds(const fs::path& folder) {
+  const std::pair<const char*, const char*> seeds[] = {
+      {"a4_sheet", "page=a4,grid=3x7,label=63.5x38.1mm,top=15.15mm,left=7.25mm,pitch=66.04x38.1mm"},
+      {"letter_sheet",
+       "pitch=2.75inx1in,left=13.5pt,top=0.5in,label=2.625x1in,grid=3x10,page=letter"},
+      {"own_page", "page=4x6in,grid=1x1,label=4x6in"},
+      {"too_wide", "page=a4,grid=3x7,label=70x38.1mm"},
+      {"no_unit", "page=a4,grid=2x2,label=1x1"},
+      {"empty", ""},
+  };
+  for (const auto& [name, text] : seeds) WriteSeed(folder, name, text);
+}
+
 }  // namespace
 }  // namespace rollbook
 
@@ -97,5 +110,6 @@ int main(int argc, char** argv) {
   rollbook::AnswerSeeds(corpus / "fuzz_answer_parser");
   rollbook::KeySeeds(corpus / "fuzz_line_editor");
   rollbook::RecordSeeds(corpus / "fuzz_record_formatting");
+  rollbook::SheetSeeds(corpus / "fuzz_custom_sheet");
   return 0;
 }

@@ -98,19 +98,38 @@ int RunOnTerminal(rollbook::TerminalSession& terminal, rollbook::PrinterOpener& 
   return CheckOutput(status);
 }
 
-std::unique_ptr<rollbook::PrinterOpener> MakePrinter(const rollbook::PrinterSetting& setting,
-                                                     bool standard_output) {
+rollbook::PrinterOptions ProgramPrinterOptions(bool standard_output) {
   rollbook::PrinterOptions printer_options;
   // A termination signal ends the program also while the printer holds it up.
   printer_options.termination = &rollbook::SignalWatch::PendingTermination;
   if (const char* path = std::getenv("PATH")) printer_options.program_path = path;
   printer_options.user_file = rollbook::UserFileReader::kFileName;
   printer_options.standard_output = standard_output;
-  return rollbook::MakePrinterOpener(setting, printer_options);
+  return printer_options;
+}
+
+std::unique_ptr<rollbook::PrinterOpener> MakePrinter(const rollbook::PrinterSetting& setting,
+                                                     bool standard_output) {
+  return rollbook::MakePrinterOpener(setting, ProgramPrinterOptions(standard_output));
+}
+
+// Where a command's output goes: a sheet's PDF to its file or as one job to the spooler queue
+// of --printer, anything else to the printer destination.
+std::unique_ptr<rollbook::PrinterOpener> MakeCommandOutput(
+    const rollbook::CommandRun& run, const rollbook::PrinterSetting& setting) {
+  if (run.output.pdf) {
+    return rollbook::MakePdfFileOpener(*run.output.pdf, ProgramPrinterOptions(false));
+  }
+  if (rollbook::MakesPdf(run.command)) {
+    return rollbook::MakePdfSpoolerOpener(setting, ProgramPrinterOptions(false));
+  }
+  return MakePrinter(setting, /*standard_output=*/true);
 }
 
 bool WritesStandardOutput(const rollbook::CommandRun& run,
                           const rollbook::PrinterSetting& setting) {
+  if (std::holds_alternative<rollbook::SheetListCommand>(run.command)) return true;
+  if (rollbook::MakesPdf(run.command)) return false;
   // A table goes to standard output but for a workbook, which goes to its file.
   if (run.output.table) return run.output.table->kind != rollbook::TableForm::Kind::kWorkbook;
   return setting.kind == rollbook::PrinterSetting::Kind::kStandardOutput;
@@ -128,7 +147,7 @@ int RunCommandLine(const rollbook::CommandRun& run, const char* printer_setting,
     return 1;
   }
   IgnoreBrokenPipeForCommands();
-  const auto printer = MakePrinter(setting, /*standard_output=*/true);
+  const auto printer = MakeCommandOutput(run, setting);
   const rollbook::SystemClock clock;
   try {
     const rollbook::CommandEnd end = rollbook::RunCommand(

@@ -43,15 +43,43 @@ inline void PrintThrough(const std::string& setting, std::string_view bytes,
   printer->Flush();
 }
 
-// The stop message of the Failure that `action` throws; "" when it throws none.
-template <typename Action>
-std::string FailureOf(Action&& action) {
+// What `action` throws as a Failure, read by `part`; "" when it throws none.
+template <typename Action, typename Part>
+std::string FailurePart(Action&& action, Part&& part) {
   try {
     action();
   } catch (const Failure& failure) {
-    return failure.message();
+    return part(failure);
   }
   return "";
+}
+
+// The stop message of the Failure that `action` throws; "" when it throws none.
+template <typename Action>
+std::string FailureOf(Action&& action) {
+  return FailurePart(action, [](const Failure& failure) { return failure.message(); });
+}
+
+// The lines for standard error of the Failure that `action` throws; "" when it throws none.
+template <typename Action>
+std::string FailureLineOf(Action&& action) {
+  return FailurePart(action, [](const Failure& failure) { return failure.StandardErrorText(); });
+}
+
+// A stand-in `lp` that records each job in its own folder: its arguments, one a line, in
+// args.N and its input in job.N, N counting the jobs from 1. It talks on its stdout and stderr
+// as the real one does, and ends with `exit_status`.
+inline std::string RecordingLpScript(int exit_status = 0,
+                                     const std::string& complaint = "lp: talking on stderr") {
+  return "#!/bin/sh\n"
+         "dir=$(dirname \"$0\")\n"
+         "n=1\n"
+         "while [ -e \"$dir/args.$n\" ]; do n=$((n + 1)); done\n"
+         "printf '%s\\n' \"$@\" > \"$dir/args.$n\"\n"
+         "cat > \"$dir/job.$n\"\n"
+         "echo \"request id is Q-$n (0 file(s))\"\n"
+         "printf '" +
+         complaint + "\\n' >&2\nexit " + std::to_string(exit_status) + "\n";
 }
 
 }  // namespace rollbook::test_support

@@ -74,4 +74,17 @@ std::string PrinterTextAsUtf8(std::string_view bytes) {
   return text;
 }
 
+std::string FieldAsUtf8(std::string_view field) {
+  constexpr std::uint8_t kDelete = 0x7F;
+  std::string kept;
+  for (const char c : field) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= 0x20 && byte != kDelete) kept += c;
+  }
+  kept.erase(kept.find_last_not_of(' ') + 1);
+  std::string text;
+  for (const char c : kept) AppendUtf8(kToUnicode[static_cast<std::uint8_t>(c)], text);
+  return text;
+}
+
 }  // namespace rollbook

@@ -18,4 +18,8 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point);
 // other bytes below 80, control bytes included, stay as they are.
 std::string PrinterTextAsUtf8(std::string_view bytes);
 
+// A text field of the user file as UTF-8 text, for files and pages that other programs read:
+// NUL and the other control bytes left out, the trailing blanks dropped, the rest decoded.
+std::string FieldAsUtf8(std::string_view field);
+
 }  // namespace rollbook

@@ -9,6 +9,8 @@
 #include "labels/label_spacing.h"
 #include "reports/report_run.h"
 #include "reports/report_table.h"
+#include "sheet_pdf/sheet_pdf.h"
+#include "sheets/sheet.h"
 
 namespace rollbook {
 
@@ -32,15 +34,40 @@ struct TemplatesCommand {
 // Every member of the user file with every field and the record's number, in file order.
 struct ExportCommand {};
 
+// Mailing labels for a range of security levels laid out on a sheet of labels, as a PDF.
+struct SheetLabelsCommand {
+  LevelRange range{};
+  Sheet sheet{};
+  SheetLayout layout{};
+};
+
+// The alignment page of a sheet of labels, as a PDF.
+struct SheetTemplateCommand {
+  Sheet sheet{};
+};
+
+// The list of the sheets of labels, on standard output.
+struct SheetListCommand {};
+
 // What a command line asks to be printed. A new command is one more alternative here, one more
 // row of the command table (command_table.cpp) and one more branch of RunCommand.
-using Command = std::variant<ReportCommand, LabelsCommand, TemplatesCommand, ExportCommand>;
+using Command = std::variant<ReportCommand, LabelsCommand, TemplatesCommand, ExportCommand,
+                             SheetLabelsCommand, SheetTemplateCommand, SheetListCommand>;
+
+// True for the commands whose output is a PDF, which goes to a file or to the spooler as one
+// job.
+inline bool MakesPdf(const Command& command) {
+  return std::holds_alternative<SheetLabelsCommand>(command) ||
+         std::holds_alternative<SheetTemplateCommand>(command);
+}
 
 // Where a command's output goes: the printer (the setting's own, or `printer` in the forms of
-// ROLLBOOK_PRINTER), or a table of the members in its form (the export's is always a table).
+// ROLLBOOK_PRINTER), or a table of the members in its form (the export's is always a table); a
+// PDF to the file `pdf`, or else to the spooler queue of `printer`.
 struct CommandOutput {
   std::optional<std::string> printer;
   std::optional<TableForm> table;
+  std::optional<std::string> pdf;
 };
 
 struct CommandRun {

@@ -33,8 +33,8 @@ constexpr std::string_view kOptionsTail =
     "Options go before or after the command; long ones may be shortened while they\n"
     "stay unambiguous, and take their value as --opt VALUE or --opt=VALUE; -- ends\n"
     "the options. Numbers are whole numbers from -32768 to 32767; 0 is an ordinary\n"
-    "answer. --printer, --csv, --json and --xlsx exclude each other, and --help and\n"
-    "--version stand alone.\n";
+    "answer. --printer, --csv, --json, --xlsx and --pdf exclude each other, and\n"
+    "--help and --version stand alone.\n";
 
 constexpr std::string_view kTables =
     "Tables instead of printing, one row per member selected, with the columns of\n"
@@ -45,6 +45,13 @@ constexpr std::string_view kTables =
     "  --xlsx FILE  a workbook for people: text stays text (=1+2, 01234), counters\n"
     "               are numbers; written whole to FILE or not at all\n"
     "Text is decoded from code page 437, without trailing blanks and control bytes.\n";
+
+constexpr std::string_view kSheets =
+    "SHEET is a name that 'rollbook sheets' lists (5160, 5161, 5163, L7160, L7163)\n"
+    "or a sheet of one's own,\n"
+    "  custom:page=P,grid=AxD,label=WxH[,top=L,left=L,pitch=XxY]\n"
+    "with P letter, a4 or WxH and lengths in in, mm or pt (label=63.5x38.1mm). The\n"
+    "PDF goes to --pdf FILE or as one job to --printer lp:QUEUE, whole or not at all.\n";
 
 constexpr std::string_view kDestinations =
     "Where the printed bytes go, from ROLLBOOK_PRINTER (or --printer):\n"
@@ -110,9 +117,16 @@ std::string Usage() {
       "       rollbook [-C DIR] COMMAND [OPTION]...  a command, for scripts and cron\n"
       "       rollbook -h | --help | -V | --version\n\n";
   usage += std::string(kAbout) + "\n" + std::string(kCommandsLead);
+  const auto form = [](const CommandSpec& command, std::string_view synopsis,
+                       std::string_view summary) {
+    const std::string words = synopsis.empty() ? "" : " " + std::string(synopsis);
+    return "  " + std::string(command.name) + words + "\n" + "      " + std::string(summary) + "\n";
+  };
   for (const CommandSpec& command : CommandTable()) {
-    usage += "  " + std::string(command.name) + " " + std::string(command.synopsis) + "\n" +
-             "      " + std::string(command.summary) + "\n";
+    usage += form(command, command.synopsis, command.summary);
+    if (!command.sheet_synopsis.empty()) {
+      usage += form(command, command.sheet_synopsis, command.sheet_summary);
+    }
   }
   usage += "\nReports (report NAME, with the menu choice it prints as):\n";
   for (const ReportDefinition* report : ReportTable()) {
@@ -123,8 +137,8 @@ std::string Usage() {
   for (const OptionSpec& spec : OptionTable()) {
     usage += "  " + Padded(OptionNames(spec), 22) + std::string(spec.help) + "\n";
   }
-  usage += std::string(kOptionsTail) + "\n" + std::string(kTables) + "\n" +
-           std::string(kDestinations) + "\n" + std::string(kExitStatus);
+  usage += std::string(kOptionsTail) + "\n" + std::string(kTables) + "\n" + std::string(kSheets) +
+           "\n" + std::string(kDestinations) + "\n" + std::string(kExitStatus);
   return usage;
 }
 
@@ -278,6 +292,7 @@ std::variant<CommandRun, std::string> ReadCommand(const Words& words) {
   if (!run.output.table && std::holds_alternative<ExportCommand>(run.command)) {
     run.output.table = TableForm{};
   }
+  if (words.options.contains(Option::kPdf)) run.output.pdf = words.options.at(Option::kPdf);
   return run;
 }
 

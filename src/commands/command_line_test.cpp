@@ -66,10 +66,20 @@ std::string Described(const CommandLine& line) {
             std::to_string(labels->spacing.lines);
   } else if (const auto* templates = std::get_if<TemplatesCommand>(&run.command)) {
     text += "templates spacing " + std::to_string(templates->spacing.lines);
-  } else {
+  } else if (const auto* sheet = std::get_if<SheetLabelsCommand>(&run.command)) {
+    text += "labels " + std::to_string(sheet->range.minimum) + ".." +
+            std::to_string(sheet->range.maximum) + " on " + std::string(sheet->sheet.name) +
+            " from " + std::to_string(sheet->layout.start_at) +
+            (sheet->layout.outline ? " outlined" : "");
+  } else if (const auto* page = std::get_if<SheetTemplateCommand>(&run.command)) {
+    text += "alignment page of " + std::string(page->sheet.name);
+  } else if (std::holds_alternative<ExportCommand>(run.command)) {
     text += "export";
+  } else {
+    text += "sheet list";
   }
-  return text + " printer " + run.output.printer.value_or("(setting)") + TableText(run.output);
+  return text + " printer " + run.output.printer.value_or("(setting)") + TableText(run.output) +
+         (run.output.pdf ? " pdf " + *run.output.pdf : "");
 }
 
 TEST(CommandLineTest, NoCommandRunsTheMenusInTheFolderGiven) {
@@ -157,6 +167,15 @@ TEST(CommandLineTest, TheAnswersAreThoseTheMenusWouldTake) {
       {{"labels", "--from", "-1", "--to", "9", "--spacing", "0"}, "labels -1..9 spacing 0"},
       {{"templates"}, "templates spacing 3"},
       {{"templates", "--spacing", "6"}, "templates spacing 6"},
+      // Labels and the alignment page on a sheet of labels, as a PDF.
+      {{"labels", "-f1", "-t9", "--sheet", "5160", "--pdf", "out.pdf"},
+       "labels 1..9 on 5160 from 1 printer (setting) pdf out.pdf"},
+      {{"labels", "--sheet=L7163", "--from", "1", "--to", "9", "--start-at=4", "--outline", "-p",
+        "lp:office"},
+       "labels 1..9 on L7163 from 4 outlined printer lp:office"},
+      {{"templates", "--sheet", "5163", "--pdf", "t.pdf"},
+       "alignment page of 5163 printer (setting) pdf t.pdf"},
+      {{"sheets"}, "sheet list"},
   };
   for (const Case& c : cases) {
     const std::string described = Described(Read(c.arguments));
@@ -191,12 +210,18 @@ TEST(CommandLineTest, AWrongArgumentIsRefusedWithTwoAndALineNamingIt) {
       {{"export", "everyone"}, "export does not take 'everyone'"},
       {{"report", "complete", "--xlsx"}, "'--xlsx' needs a value"},
       {{"templates", "--json"}, "templates does not take '--json'"},
-      {{"--json"}, "'--json' needs a command: report, labels, templates or export"},
+      {{"--json"}, "'--json' needs a command: report, labels, templates, export or sheets"},
       {{"--help", "report", "complete"}, "'--help' is given alone"},
       {{"--version", "--help"}, "'--help' is given alone"},
       {{"-V", "x"}, "'--version' is given alone"},
       {{"--help", "-C", "/tmp"}, "'--help' is given alone"},
-      {{"--printer", "x"}, "'--printer' needs a command: report, labels, templates or export"},
+      {{"--printer", "x"},
+       "'--printer' needs a command: report, labels, templates, export or sheets"},
+      {{"labels", "-f1", "-t9", "--sheet", "5160", "--pdf", "o.pdf", "-p", "lp:q"},
+       "'--printer' and '--pdf' exclude each other"},
+      {{"labels", "-f1", "-t9", "--sheet", "5160", "--json"}, "'--json' is not for a sheet's PDF"},
+      {{"labels", "-f1", "-t9", "--sheet", "5160", "--pdf", "o.pdf", "--xlsx", "o.xlsx"},
+       "'--xlsx' and '--pdf' exclude each other"},
       // Abbreviations and names getopt does not take.
       {{"report", "security", "--t", "5"}, "option '--t' is ambiguous (--to, --text)"},
       {{"report", "zip", "--t=12345"}, "option '--t' is ambiguous (--to, --text)"},
@@ -239,6 +264,24 @@ TEST(CommandLineTest, AWrongArgumentIsRefusedWithTwoAndALineNamingIt) {
        "'--spacing' takes 0 to 6, not '-1'"},
       {{"labels", "--from", "1", "--to", "5", "--text", "x"}, "labels does not take '--text'"},
       {{"templates", "--csv"}, "templates does not take '--csv'"},
+      // A sheet of labels: its options, its destinations, its name.
+      {{"labels", "-f1", "-t9", "--sheet", "5160", "--pdf", "o.pdf", "--spacing", "2"},
+       "'--spacing' is not for a sheet's PDF"},
+      {{"labels", "-f1", "-t9", "--sheet", "5160", "--csv"}, "'--csv' is not for a sheet's PDF"},
+      {{"labels", "--sheet", "5160", "--pdf", "o.pdf"}, "labels needs '--from N --to N'"},
+      {{"labels", "-f1", "-t9", "--outline"}, "'--sheet NAME' is needed with '--pdf FILE'"},
+      {{"labels", "-f1", "-t9", "--pdf", "o.pdf"}, "'--sheet NAME' is needed with '--pdf FILE'"},
+      {{"labels", "-f1", "-t9", "--sheet", "5160"},
+       "a sheet needs '--pdf FILE' or '--printer lp:QUEUE'"},
+      {{"labels", "-f1", "-t9", "--sheet", "5160", "-p", "out.prn"},
+       "a sheet goes to '--printer lp:QUEUE' (or 'lp:') or to '--pdf FILE', not 'out.prn'"},
+      {{"labels", "-f1", "-t9", "--sheet", "Avery", "--pdf", "o.pdf"},
+       "unknown sheet 'Avery' (the sheets: 5160, 5161, 5163, L7160, L7163, or custom:...)"},
+      {{"templates", "--sheet", "5160", "--pdf", "o.pdf", "--start-at", "2"},
+       "templates does not take '--start-at'"},
+      {{"report", "complete", "--pdf", "o.pdf"}, "report does not take '--pdf'"},
+      {{"sheets", "5160"}, "sheets does not take '5160'"},
+      {{"sheets", "--csv"}, "sheets does not take '--csv'"},
       // Search texts: of the report's length only, as no other can match anybody.
       {{"report", "city"}, "report city needs '--text TEXT'"},
       {{"report", "city", "--text", "sp"}, "'--text' for city takes 3 characters, not 2"},
@@ -314,41 +357,49 @@ TEST(CommandLineTest, HelpShowsEveryCommandReportAndOption) {
   const auto answer = Answer({"--help"});
   ASSERT_TRUE(answer.has_value());
   const std::string& text = answer->to_standard_output;
-  for (const std::string_view part :
-       {"rollbook [-C DIR] COMMAND [OPTION]...",
-        "  report NAME [--minimum N | --from N --to N | --text "
-        "TEXT]\n         [-p DEST | --csv | --json | --xlsx FILE]\n",
-        "  labels --from N --to N [--spacing N] [-p DEST | --csv | --json | "
-        "--xlsx FILE]\n",
-        "  templates [--spacing N] [-p DEST]\n      the two",
-        "  export [--csv | --json | --xlsx FILE]\n      every member",
-        "-h, --help",
-        "-V, --version",
-        "-C, --directory DIR",
-        "-m, --minimum N",
-        "-f, --from N",
-        "-t, --to N",
-        "    --text TEXT",
-        "-s, --spacing N",
-        "0 (none) to 6",
-        "-p, --printer DEST",
-        "    --csv",
-        "    --json",
-        "    --xlsx FILE",
-        "USERS.DAT",
-        "ROLLBOOK_PRINTER",
-        "PRINTER.TXT",
-        "  -  ",
-        "/dev/stdout",
-        "lp:QUEUE",
-        "lp-raw:QUEUE",
-        "Exit status",
-        "  0 ",
-        "  1 ",
-        "  2 ",
-        "  130 ",
-        "  128+N ",
-        "rollbook(1)"}) {
+  for (const std::string_view part : {"rollbook [-C DIR] COMMAND [OPTION]...",
+                                      "  report NAME [--minimum N | --from N --to N | --text "
+                                      "TEXT]\n         [-p DEST | --csv | --json | --xlsx FILE]\n",
+                                      "  labels --from N --to N [--spacing N] [-p DEST | --csv | "
+                                      "--json | --xlsx FILE]\n",
+                                      "  export [--csv | --json | --xlsx FILE]\n      every member",
+                                      "  templates [--spacing N] [-p DEST]\n      the two",
+                                      "  labels --from N --to N --sheet SHEET (--pdf FILE | -p "
+                                      "lp:QUEUE)\n",
+                                      "  templates --sheet SHEET (--pdf FILE | -p lp:QUEUE)\n",
+                                      "  sheets\n      list the",
+                                      "custom:page=P,grid=AxD,label=WxH",
+                                      "    --sheet SHEET",
+                                      "    --pdf FILE",
+                                      "    --start-at N",
+                                      "    --outline",
+                                      "-h, --help",
+                                      "-V, --version",
+                                      "-C, --directory DIR",
+                                      "-m, --minimum N",
+                                      "-f, --from N",
+                                      "-t, --to N",
+                                      "    --text TEXT",
+                                      "-s, --spacing N",
+                                      "0 (none) to 6",
+                                      "-p, --printer DEST",
+                                      "    --csv",
+                                      "    --json",
+                                      "    --xlsx FILE",
+                                      "USERS.DAT",
+                                      "ROLLBOOK_PRINTER",
+                                      "PRINTER.TXT",
+                                      "  -  ",
+                                      "/dev/stdout",
+                                      "lp:QUEUE",
+                                      "lp-raw:QUEUE",
+                                      "Exit status",
+                                      "  0 ",
+                                      "  1 ",
+                                      "  2 ",
+                                      "  130 ",
+                                      "  128+N ",
+                                      "rollbook(1)"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
   for (const ReportDefinition* report : ReportTable()) {

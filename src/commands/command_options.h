@@ -21,6 +21,10 @@ enum class Option {
   kCsv,
   kJson,
   kXlsx,
+  kSheet,
+  kPdf,
+  kStartAt,
+  kOutline,
 };
 
 // Options of one group exclude each other: one destination for a command's output.

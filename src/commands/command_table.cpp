@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/cp437.h"
+#include "commands/sheet_options.h"
 
 namespace rollbook {
 
@@ -183,16 +184,54 @@ Built BuildReport(std::span<const std::string> operands, const GivenOptions& opt
   return command;
 }
 
+std::optional<std::string> Value(const GivenOptions& options, Option option) {
+  if (!options.contains(option)) return std::nullopt;
+  return options.at(option);
+}
+
+// The options that make a label or template run one on a sheet of labels.
+bool AsksForASheet(const GivenOptions& options) {
+  return std::ranges::any_of(std::initializer_list<Option>{Option::kSheet, Option::kPdf,
+                                                           Option::kStartAt, Option::kOutline},
+                             [&](Option option) { return options.contains(option); });
+}
+
+// The sheet of a run on one, none of the printer lines' options among its options.
+std::variant<SheetRun, CommandError> ReadSheet(const GivenOptions& options, bool labels) {
+  for (const Option lines_only : {Option::kSpacing, Option::kCsv, Option::kJson, Option::kXlsx}) {
+    if (options.contains(lines_only)) {
+      return CommandError{Quoted(lines_only) + " is not for a sheet's PDF"};
+    }
+  }
+  const SheetArguments arguments{Value(options, Option::kSheet), Value(options, Option::kPdf),
+                                 Value(options, Option::kPrinter), Value(options, Option::kStartAt),
+                                 options.contains(Option::kOutline)};
+  auto run = ReadSheetRun(arguments, labels);
+  if (auto* refusal = std::get_if<std::string>(&run)) return CommandError{*refusal};
+  return std::get<SheetRun>(run);
+}
+
 Built BuildLabels(std::span<const std::string> operands, const GivenOptions& options) {
   if (auto error = RefuseOperands("labels", operands)) return *error;
   LabelsCommand command;
   if (auto error = ReadRange(options, "labels", command.range)) return *error;
+  if (AsksForASheet(options)) {
+    auto sheet = ReadSheet(options, /*labels=*/true);
+    if (auto* error = std::get_if<CommandError>(&sheet)) return *error;
+    auto& run = std::get<SheetRun>(sheet);
+    return SheetLabelsCommand{command.range, run.sheet, run.layout};
+  }
   if (auto error = ReadSpacing(options, command.spacing)) return *error;
   return command;
 }
 
 Built BuildTemplates(std::span<const std::string> operands, const GivenOptions& options) {
   if (auto error = RefuseOperands("templates", operands)) return *error;
+  if (AsksForASheet(options)) {
+    auto sheet = ReadSheet(options, /*labels=*/false);
+    if (auto* error = std::get_if<CommandError>(&sheet)) return *error;
+    return SheetTemplateCommand{std::get<SheetRun>(sheet).sheet};
+  }
   TemplatesCommand command;
   if (auto error = ReadSpacing(options, command.spacing)) return *error;
   return command;
@@ -203,12 +242,19 @@ Built BuildExport(std::span<const std::string> operands, const GivenOptions& /*o
   return ExportCommand{};
 }
 
+Built BuildSheets(std::span<const std::string> operands, const GivenOptions& /*options*/) {
+  if (auto error = RefuseOperands("sheets", operands)) return *error;
+  return SheetListCommand{};
+}
+
 constexpr Option kReportOptions[] = {Option::kMinimum, Option::kFrom, Option::kTo,   Option::kText,
                                      Option::kPrinter, Option::kCsv,  Option::kJson, Option::kXlsx};
-constexpr Option kLabelsOptions[] = {Option::kFrom,    Option::kTo,  Option::kSpacing,
-                                     Option::kPrinter, Option::kCsv, Option::kJson,
-                                     Option::kXlsx};
-constexpr Option kTemplatesOptions[] = {Option::kSpacing, Option::kPrinter};
+constexpr Option kLabelsOptions[] = {Option::kFrom,    Option::kTo,     Option::kSpacing,
+                                     Option::kPrinter, Option::kCsv,    Option::kJson,
+                                     Option::kXlsx,    Option::kSheet,  Option::kPdf,
+                                     Option::kStartAt, Option::kOutline};
+constexpr Option kTemplatesOptions[] = {Option::kSpacing, Option::kPrinter, Option::kSheet,
+                                        Option::kPdf};
 constexpr Option kExportOptions[] = {Option::kCsv, Option::kJson, Option::kXlsx};
 
 constexpr CommandSpec kCommands[] = {
@@ -217,11 +263,16 @@ constexpr CommandSpec kCommands[] = {
      "         [-p DEST | --csv | --json | --xlsx FILE]",
      "one report: NAME and what it takes are below", kReportOptions, &BuildReport},
     {"labels", "--from N --to N [--spacing N] [-p DEST | --csv | --json | --xlsx FILE]",
-     "mailing labels for the security levels --from N --to N", kLabelsOptions, &BuildLabels},
+     "mailing labels for the security levels --from N --to N", kLabelsOptions, &BuildLabels,
+     "--from N --to N --sheet SHEET (--pdf FILE | -p lp:QUEUE)\n"
+     "         [--start-at N] [--outline]",
+     "the same labels on a sheet of labels, as a PDF"},
     {"templates", "[--spacing N] [-p DEST]", "the two alignment templates", kTemplatesOptions,
-     &BuildTemplates},
+     &BuildTemplates, "--sheet SHEET (--pdf FILE | -p lp:QUEUE)",
+     "one page of the sheet's label edges, each numbered, as a PDF"},
     {"export", "[--csv | --json | --xlsx FILE]",
      "every member with every field and the record number", kExportOptions, &BuildExport},
+    {"sheets", "", "list the sheets of labels with their sizes", {}, &BuildSheets},
 };
 
 }  // namespace

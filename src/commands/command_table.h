@@ -28,6 +28,9 @@ struct CommandSpec {
   std::string_view summary;   // its line in the help
   std::span<const Option> options;
   CommandBuilder build;
+  // The command's form on a sheet of labels and its line in the help; empty for none.
+  std::string_view sheet_synopsis = {};
+  std::string_view sheet_summary = {};
 };
 
 // The commands in the order of the help.

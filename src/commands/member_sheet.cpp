@@ -1,7 +1,6 @@
 #include "commands/member_sheet.h"
 
 #include "base/cp437.h"
-#include "base/utf8.h"
 
 namespace rollbook {
 
@@ -12,10 +11,6 @@ constexpr std::string_view kRecordColumn = "Record";
 // "-2147483648").
 constexpr std::size_t kInt16Width = 6;
 constexpr std::size_t kInt32Width = 11;
-
-constexpr std::uint8_t kDelete = 0x7F;
-
-bool IsControl(std::uint8_t byte) { return byte < 0x20 || byte == kDelete; }
 
 Column ColumnOf(const MemberField& field) {
   if (field.kind == MemberField::Kind::kText) {
@@ -76,16 +71,6 @@ MemberSheet ExportSheet() {
   return {"members", true, {fields.begin(), fields.end()}};
 }
 
-void AppendFieldText(std::string_view field, std::string& text) {
-  std::size_t end = field.size();
-  while (end > 0 &&
-         (field[end - 1] == ' ' || IsControl(static_cast<std::uint8_t>(field[end - 1])))) {
-    --end;
-  }
-  for (const char c : field.substr(0, end)) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (!IsControl(byte)) AppendUtf8(Cp437ToUnicode(byte), text);
-  }
-}
+void AppendFieldText(std::string_view field, std::string& text) { text += FieldAsUtf8(field); }
 
 }  // namespace rollbook

@@ -7,10 +7,12 @@
 #include "base/failure.h"
 #include "commands/member_sheet.h"
 #include "commands/member_table.h"
+#include "commands/sheet_run.h"
 #include "console/console.h"
 #include "console/display.h"
 #include "console/key_source.h"
 #include "labels/label_templates.h"
+#include "sheets/sheet_table.h"
 
 namespace rollbook {
 
@@ -36,7 +38,8 @@ void ForEachRecord(UserFileReader& reader,
   reader.Close();
 }
 
-// The members of each kind of command as a table; the templates have none.
+// The members of each kind of command as a table; the templates and the sheets have none (their
+// options refuse the table forms).
 struct Tabling {
   UserFileReader& reader;
   const TableForm& form;
@@ -54,6 +57,9 @@ struct Tabling {
     table.Finish();
   }
   void operator()(const TemplatesCommand& /*templates*/) const {}
+  void operator()(const SheetLabelsCommand& /*labels*/) const {}
+  void operator()(const SheetTemplateCommand& /*page*/) const {}
+  void operator()(const SheetListCommand& /*list*/) const {}
   void operator()(const ExportCommand& /*all*/) const {
     MemberTable table(ExportSheet(), form, write);
     ForEachRecord(
@@ -66,6 +72,7 @@ struct Tabling {
 struct Printing {
   Console& console;
   UserFileReader& reader;
+  PrinterOpener& printer;
 
   void operator()(const ReportCommand& run) const {
     PrintReport(console, reader, *run.report, run.criterion);
@@ -76,6 +83,14 @@ struct Printing {
   void operator()(const TemplatesCommand& templates) const {
     PrintLabelTemplates(console, templates.spacing);
   }
+  // A sheet's PDF is one document through the printer opener, past the console's printer lines.
+  void operator()(const SheetLabelsCommand& labels) const {
+    PrintLabelSheets(reader, labels.range, labels.sheet, labels.layout, printer);
+  }
+  void operator()(const SheetTemplateCommand& page) const {
+    PrintSheetTemplate(page.sheet, printer);
+  }
+  void operator()(const SheetListCommand& /*list*/) const {}
   // Never printed: its output is always a table.
   void operator()(const ExportCommand& /*all*/) const {}
 };
@@ -85,7 +100,7 @@ void Print(const Command& command, UserFileReader& reader, PrinterOpener& printe
   NoScreen screen;
   NoKeys keys;
   Console console(screen, keys, clock, printer, /*interactive=*/false);
-  std::visit(Printing{console, reader}, command);
+  std::visit(Printing{console, reader, printer}, command);
 }
 
 }  // namespace
@@ -94,6 +109,11 @@ CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_f
                       PrinterOpener& printer, const Clock& clock,
                       const std::function<void(std::string_view)>& write) {
   try {
+    // The list of the sheets needs no user file.
+    if (std::holds_alternative<SheetListCommand>(run.command)) {
+      write(SheetList());
+      return {};
+    }
     UserFileReader reader(user_file, UserFileReader::Missing::kFail);
     // A user file that cannot be read fails the command before anything is printed, the
     // templates' included, as the menus are not reached without one.

@@ -23,7 +23,8 @@ struct CommandEnd {
 // (`write` may throw Failure or ProgramEnd, which end the command as the printer's do). Nothing
 // is shown, no key is read and nothing waits. A failure of the printer, the user file or the
 // workbook ends it with status 1 and one line naming what failed and why; what was printed
-// before stays printed, and no workbook is left.
+// before stays printed, and no workbook is left. A sheet's PDF is one run of printing through
+// `printer`; the list of the sheets goes to `write` without the user file.
 CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_file,
                       PrinterOpener& printer, const Clock& clock,
                       const std::function<void(std::string_view)>& write);

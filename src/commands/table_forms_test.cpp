@@ -40,15 +40,19 @@ const char* NameOf(TableReader reader) {
 
 // `command` in the form that `reader` reads, the workbook going to `workbook`.
 CommandRun InForm(const Command& command, TableReader reader, const fs::path& workbook) {
+  CommandRun run{command, {}};
   switch (reader) {
     case TableReader::kCsv:
-      return {command, {std::nullopt, TableForm{TableForm::Kind::kCsv, {}}}};
+      run.output.table = TableForm{TableForm::Kind::kCsv, {}};
+      break;
     case TableReader::kJsonLines:
-      return {command, {std::nullopt, TableForm{TableForm::Kind::kJsonLines, {}}}};
+      run.output.table = TableForm{TableForm::Kind::kJsonLines, {}};
+      break;
     case TableReader::kWorkbook:
+      run.output.table = TableForm{TableForm::Kind::kWorkbook, workbook};
       break;
   }
-  return {command, {std::nullopt, TableForm{TableForm::Kind::kWorkbook, workbook}}};
+  return run;
 }
 
 struct TableRun {

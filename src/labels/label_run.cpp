@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -19,7 +18,7 @@ namespace {
 // Sets `line` to the pieces joined by one blank each: blanks all through, then each piece
 // copied over them. Assigning keeps the string's room, so a label run allocates for its first
 // label only.
-void SetJoined(std::string& line, std::initializer_list<std::string_view> pieces) {
+void SetJoined(std::string& line, std::span<const std::string_view> pieces) {
   std::size_t size = pieces.size() - 1;
   for (const std::string_view piece : pieces) size += piece.size();
   line.assign(size, ' ');
@@ -47,11 +46,18 @@ void PrintSecurityLabels(Console& console, UserFileReader& reader, const LabelSp
   console.EndPrinterRun();
 }
 
+std::array<LabelLinePieces, 3> MailingLabelPieces(const UserRecord& record) {
+  return {
+      {{{record.FirstName().substr(0, 14), record.LastName().substr(0, 14)}, 2},
+       {{record.StreetAddress()}, 1},
+       {{record.City().substr(0, 14), record.State().substr(0, 8), record.ZipCode().substr(0, 5)},
+        3}}};
+}
+
 void MailingLabel(const UserRecord& record, LabelLines& label) {
-  SetJoined(label[0], {record.FirstName().substr(0, 14), record.LastName().substr(0, 14)});
-  label[1].assign(record.StreetAddress());
-  SetJoined(label[2], {record.City().substr(0, 14), record.State().substr(0, 8),
-                       record.ZipCode().substr(0, 5)});
+  const auto pieces = MailingLabelPieces(record);
+  for (std::size_t line = 0; line < label.size(); ++line)
+    SetJoined(label[line], pieces[line].view());
 }
 
 void SecurityLabels(Console& console, const std::filesystem::path& user_file,

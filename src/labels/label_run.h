@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
+#include <string_view>
 
 #include "console/console.h"
 #include "labels/label_gap.h"
@@ -11,6 +14,19 @@
 #include "userfile/user_record.h"
 
 namespace rollbook {
+
+// The pieces of one line of a mailing label, in order, each the leading part of a field exactly
+// as stored.
+struct LabelLinePieces {
+  std::array<std::string_view, 3> pieces{};
+  std::size_t count = 0;
+
+  std::span<const std::string_view> view() const { return {pieces.data(), count}; }
+};
+
+// The pieces of a member's mailing label, line by line: first name (14) and last name (14);
+// street address (26); city (14), state (8) and zip code (5).
+std::array<LabelLinePieces, 3> MailingLabelPieces(const UserRecord& record);
 
 // The mailing label of one member: the leading parts of the fields exactly as stored, fill
 // bytes included, so that every piece starts at the same character on every label. Written

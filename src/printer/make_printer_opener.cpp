@@ -17,6 +17,7 @@
 #include "printer/printer_path.h"
 #include "printer/spooler_printer.h"
 #include "printer/standard_output_printer.h"
+#include "printer/whole_file_printer.h"
 
 namespace rollbook {
 
@@ -137,6 +138,20 @@ class SpoolerOpener : public PrinterOpener {
   PrinterOptions options_;
 };
 
+class WholeFileOpener : public PrinterOpener {
+ public:
+  WholeFileOpener(std::string path, PrinterOptions options)
+      : path_(std::move(path)), options_(std::move(options)) {}
+
+  std::unique_ptr<PrinterConnection> Open() override {
+    return WholeFilePrinter::Open(path_, options_);
+  }
+
+ private:
+  std::string path_;
+  PrinterOptions options_;
+};
+
 // Opens with `opener` and puts a signal watch around what it opened; its failures are named
 // after `destination`.
 class WatchingOpener : public PrinterOpener {
@@ -179,6 +194,21 @@ std::unique_ptr<PrinterOpener> MakePrinterOpener(const PrinterSetting& setting,
   }
   return std::make_unique<WatchingOpener>(std::move(opener), options.termination,
                                           DestinationName(setting));
+}
+
+std::unique_ptr<PrinterOpener> MakePdfFileOpener(const std::string& path, PrinterOptions options) {
+  const TerminationCheck termination = options.termination;
+  return std::make_unique<WatchingOpener>(
+      std::make_unique<WholeFileOpener>(path, std::move(options)), termination,
+      EscapedSetting(path));
+}
+
+std::unique_ptr<PrinterOpener> MakePdfSpoolerOpener(const PrinterSetting& setting,
+                                                    PrinterOptions options) {
+  const TerminationCheck termination = options.termination;
+  return std::make_unique<WatchingOpener>(
+      std::make_unique<SpoolerOpener>(setting.target, SpoolerFormat::kPdf, std::move(options)),
+      termination, DestinationName(setting));
 }
 
 std::unique_ptr<PrinterOpener> MakePrinterOpener(const std::string& setting,

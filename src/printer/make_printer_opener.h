@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/printer_channel.h"
 #include "printer/printer_options.h"
@@ -20,5 +21,13 @@ std::unique_ptr<PrinterOpener> MakePrinterOpener(const PrinterSetting& setting,
 // The same, for a setting read here.
 std::unique_ptr<PrinterOpener> MakePrinterOpener(const std::string& setting,
                                                  PrinterOptions options = {});
+
+// Where a PDF goes, one run of printing being one document: the file at `path`, written whole
+// or not at all (see WholeFilePrinter); or the spooler queue of a text-queue setting
+// ("lp:QUEUE", "lp:"), as one PDF job per run.
+std::unique_ptr<PrinterOpener> MakePdfFileOpener(const std::string& path,
+                                                 PrinterOptions options = {});
+std::unique_ptr<PrinterOpener> MakePdfSpoolerOpener(const PrinterSetting& setting,
+                                                    PrinterOptions options = {});
 
 }  // namespace rollbook

@@ -27,6 +27,7 @@ constexpr std::size_t kMaxQueueName = 127;
 constexpr std::string_view kDefaultPath = "/usr/bin:/bin";
 constexpr std::string_view kTitlePrefix = "Rollbook: ";
 constexpr const char* kTextFormat = "document-format=text/plain;charset=utf-8";
+constexpr const char* kPdfFormat = "document-format=application/pdf";
 // How much of what `lp` says is kept for the message.
 constexpr std::size_t kMessageLines = 4;
 constexpr std::size_t kMessageWidth = 200;
@@ -98,6 +99,19 @@ std::string WhatLpSaid(int messages) {
   const ssize_t length = ::pread(messages, said.data(), said.size(), 0);
   said.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
   return said;
+}
+
+// The `lp` option that tells the spooler what the job holds.
+const char* FormatOption(SpoolerFormat format) {
+  switch (format) {
+    case SpoolerFormat::kText:
+      return kTextFormat;
+    case SpoolerFormat::kRaw:
+      return "raw";
+    case SpoolerFormat::kPdf:
+      return kPdfFormat;
+  }
+  return kTextFormat;
 }
 
 // What a program that ended with `status` and said nothing tells of its end.
@@ -187,10 +201,10 @@ void SpoolerPrinter::BeginRun(std::string_view name) {
 }
 
 void SpoolerPrinter::Write(std::string_view bytes) {
-  if (format_ == SpoolerFormat::kRaw) {
-    WriteJob(bytes);
-  } else {
+  if (format_ == SpoolerFormat::kText) {
     WriteJob(PrinterTextAsUtf8(line_ends_.Convert(bytes)));
+  } else {
+    WriteJob(bytes);
   }
 }
 
@@ -228,7 +242,7 @@ SpoolerPrinter::JobEnd SpoolerPrinter::SubmitJob() {
   arguments.push_back("-t");
   arguments.push_back(title_);
   arguments.push_back("-o");
-  arguments.push_back(format_ == SpoolerFormat::kRaw ? "raw" : kTextFormat);
+  arguments.push_back(FormatOption(format_));
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

@@ -31,6 +31,8 @@ enum class SpoolerFormat {
   kText,
   // The printer bytes exactly as printed, for a raw queue to pass on to the printer.
   kRaw,
+  // A PDF document, which the queue's filters turn into what its printer takes.
+  kPdf,
 };
 
 // A text job's lines end with LF alone: the printer's CR LF line end loses its CR, which a

@@ -43,9 +43,7 @@ void MakeExecutable(const std::string& path, const std::string& script) {
   ::chmod(path.c_str(), 0755);
 }
 
-// A stand-in `lp`, in the folder the spooler searches, that records each job: its arguments,
-// one a line, in args.N and its input in job.N, N counting the jobs from 1. It talks on its
-// stdout and stderr as the real one does, and ends with the given status.
+// A stand-in `lp` (test_support::RecordingLpScript) in the folder the spooler searches.
 class SpoolerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,19 +54,7 @@ class SpoolerTest : public ::testing::Test {
   }
 
   void InstallLp(int exit_status, const std::string& complaint = "lp: talking on stderr") {
-    MakeExecutable(dir_ / "lp",
-                   "#!/bin/sh\n"
-                   "dir=$(dirname \"$0\")\n"
-                   "n=1\n"
-                   "while [ -e \"$dir/args.$n\" ]; do n=$((n + 1)); done\n"
-                   "printf '%s\\n' \"$@\" > \"$dir/args.$n\"\n"
-                   "cat > \"$dir/job.$n\"\n"
-                   "echo \"request id is Q-$n (0 file(s))\"\n"
-                   "printf '" +
-                       complaint +
-                       "\\n' >&2\n"
-                       "exit " +
-                       std::to_string(exit_status) + "\n");
+    MakeExecutable(dir_ / "lp", test_support::RecordingLpScript(exit_status, complaint));
   }
 
   void ForgetJobs() const {
@@ -127,6 +113,28 @@ TEST_F(SpoolerTest, EachRunIsOneTitledJobForTheQueue) {
     EXPECT_EQ(Job(2), second_job);
     EXPECT_FALSE(Spawned(3));
   }
+}
+
+// A PDF goes to the spooler as it is, one job for the run, or none when the run does not end.
+TEST_F(SpoolerTest, APdfIsOneJobOfItsExactBytes) {
+  const std::string pdf("%PDF-1.5\r\n\0\xe2\xe3\r\n%%EOF\r", 22);
+  {
+    auto device = MakePdfSpoolerOpener(ReadPrinterSetting("lp:Labels"), options_)->Open();
+    device->BeginRun("Labels 5160");
+    device->Write(pdf.substr(0, 10));
+    device->Write(pdf.substr(10));
+    EXPECT_FALSE(Spawned(1));
+    device->EndRun();
+  }
+  EXPECT_EQ(Arguments(1),
+            "-d\nLabels\n-t\nRollbook: Labels 5160\n-o\ndocument-format=application/pdf\n");
+  EXPECT_EQ(test_support::Escaped(Job(1)), test_support::Escaped(pdf));
+  {
+    auto device = MakePdfSpoolerOpener(ReadPrinterSetting("lp:"), options_)->Open();
+    device->BeginRun("Labels 5160");
+    device->Write(pdf);
+  }
+  EXPECT_FALSE(Spawned(2));
 }
 
 TEST_F(SpoolerTest, ARunNeverNamedIsTitledRollbook) {

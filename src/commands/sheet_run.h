@@ -1,0 +1,21 @@
+#pragma once
+
+#include "console/printer_channel.h"
+#include "labels/label_run.h"
+#include "sheet_pdf/sheet_pdf.h"
+#include "sheets/sheet.h"
+#include "userfile/user_file_reader.h"
+
+namespace rollbook {
+
+// The mailing labels of the members within `range`, the same members in the same order with
+// the same lines as the label run prints, laid out on `sheet` as one PDF document: one run of
+// printing through `output`. The font and the user file are read before `output` is opened, so
+// that a failure of either leaves nothing behind.
+void PrintLabelSheets(UserFileReader& reader, const LevelRange& range, const Sheet& sheet,
+                      const SheetLayout& layout, PrinterOpener& output);
+
+// The alignment page of `sheet` as one PDF document through `output`.
+void PrintSheetTemplate(const Sheet& sheet, PrinterOpener& output);
+
+}  // namespace rollbook
