@@ -16,9 +16,9 @@ readonly SAMPLE_MEMBERS=60
 # The Debian packages the build and the tests need.
 readonly PACKAGES=(
   g++ cmake ninja-build pkg-config
-  libncurses-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
+  libncurses-dev libxlsxwriter-dev zlib1g-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
   libvterm-dev ncurses-term poppler-utils
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3-openpyxl
 )
 # The fuzz build (clang++ and its libFuzzer runtime): installed when running as root, and
 # otherwise only used when present.

@@ -125,12 +125,14 @@ bool WritesStandardOutput(const rollbook::CommandRun& run,
                           const rollbook::PrinterSetting& setting) {
   if (std::holds_alternative<rollbook::SheetListCommand>(run.command)) return true;
   if (rollbook::MakesPdf(run.command)) return false;
-  return run.output.csv || setting.kind == rollbook::PrinterSetting::Kind::kStandardOutput;
+  // A table goes to standard output but for a workbook, which goes to its file.
+  if (run.output.table) return run.output.table->kind != rollbook::TableForm::Kind::kWorkbook;
+  return setting.kind == rollbook::PrinterSetting::Kind::kStandardOutput;
 }
 
 // A command starts no terminal session: nothing is shown, no key is read and the terminal's
-// modes stay as they are. Standard output carries the CSV, or the printer bytes of
-// "--printer -", alone; one that was closed is refused before anything is written.
+// modes stay as they are. Standard output carries the CSV or JSON Lines, or the printer bytes
+// of "--printer -", alone; one that was closed is refused before anything is written.
 int RunCommandLine(rollbook::EventLoop& loop, const rollbook::CommandRun& run,
                    const char* printer_setting, const ClosedDescriptors& closed) {
   const rollbook::PrinterSetting setting = rollbook::ReadPrinterSetting(

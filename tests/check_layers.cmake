@@ -6,6 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 # Run with -DSOURCE_DIR=<the repository>.
 set(uses_base base)
 set(uses_event_loop event_loop base)
+set(uses_tabular tabular base)
 set(uses_console console base)
 set(uses_terminal terminal console event_loop base)
 set(uses_printer printer console event_loop base)
@@ -16,8 +17,8 @@ set(uses_screen_header screen_header console base)
 set(uses_reports reports screen_header userfile console base)
 set(uses_labels labels reports screen_header userfile console base)
 set(uses_screens screens reports labels screen_header userfile console base)
-set(uses_commands commands reports labels sheet_pdf sheets screen_header userfile printer console
-    event_loop base)
+set(uses_commands commands reports labels sheet_pdf sheets tabular screen_header userfile printer
+    console event_loop base)
 
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*)
 set(wrong "")

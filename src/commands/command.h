@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "commands/member_table.h"
 #include "labels/label_run.h"
 #include "labels/label_spacing.h"
 #include "reports/report_run.h"
@@ -30,6 +31,9 @@ struct TemplatesCommand {
   LabelSpacing spacing{kDefaultLabelSpacing};
 };
 
+// Every member of the user file with every field and the record's number, in file order.
+struct ExportCommand {};
+
 // Mailing labels for a range of security levels laid out on a sheet of labels, as a PDF.
 struct SheetLabelsCommand {
   LevelRange range{};
@@ -47,8 +51,8 @@ struct SheetListCommand {};
 
 // What a command line asks to be printed. A new command is one more alternative here, one more
 // row of the command table (command_table.cpp) and one more branch of RunCommand.
-using Command = std::variant<ReportCommand, LabelsCommand, TemplatesCommand, SheetLabelsCommand,
-                             SheetTemplateCommand, SheetListCommand>;
+using Command = std::variant<ReportCommand, LabelsCommand, TemplatesCommand, ExportCommand,
+                             SheetLabelsCommand, SheetTemplateCommand, SheetListCommand>;
 
 // True for the commands whose output is a PDF, which goes to a file or to the spooler as one
 // job.
@@ -58,11 +62,11 @@ inline bool MakesPdf(const Command& command) {
 }
 
 // Where a command's output goes: the printer (the setting's own, or `printer` in the forms of
-// ROLLBOOK_PRINTER), or CSV to standard output; a PDF to the file `pdf`, or else to the spooler
-// queue of `printer`.
+// ROLLBOOK_PRINTER), or a table of the members in its form (the export's is always a table); a
+// PDF to the file `pdf`, or else to the spooler queue of `printer`.
 struct CommandOutput {
   std::optional<std::string> printer;
-  bool csv = false;
+  std::optional<TableForm> table;
   std::optional<std::string> pdf;
 };
 

@@ -25,16 +25,26 @@ constexpr std::string_view kAbout =
 constexpr std::string_view kCommandsLead =
     "Commands, for scripts and cron: each prints exactly what the menus print for\n"
     "the same answers, with no screen, no pause and no key read, and says nothing\n"
-    "but errors (and the CSV of --csv). Unlike the prompt, which keeps 3 for 0,\n"
-    "--spacing 0 prints labels with no empty line between them. A --text of\n"
+    "but errors (and the table of --csv or --json). Unlike the prompt, which keeps 3\n"
+    "for 0, --spacing 0 prints labels with no empty line between them. A --text of\n"
     "another length than the report compares is refused, as it could match nobody.\n";
 
 constexpr std::string_view kOptionsTail =
     "Options go before or after the command; long ones may be shortened while they\n"
     "stay unambiguous, and take their value as --opt VALUE or --opt=VALUE; -- ends\n"
     "the options. Numbers are whole numbers from -32768 to 32767; 0 is an ordinary\n"
-    "answer. --printer, --csv and --pdf exclude each other, and --help and --version\n"
-    "stand alone.\n";
+    "answer. --printer, --csv, --json, --xlsx and --pdf exclude each other, and\n"
+    "--help and --version stand alone.\n";
+
+constexpr std::string_view kTables =
+    "Tables instead of printing, one row per member selected, with the columns of\n"
+    "the printed line (labels: the whole fields; export: Record and every field):\n"
+    "  --csv        CSV for programs: RFC 4180, UTF-8, a header row, CR LF\n"
+    "  --json       JSON Lines for scripts: one object per member, the column names\n"
+    "               as keys, numbers as numbers\n"
+    "  --xlsx FILE  a workbook for people: text stays text (=1+2, 01234), counters\n"
+    "               are numbers; written whole to FILE or not at all\n"
+    "Text is decoded from code page 437, without trailing blanks and control bytes.\n";
 
 constexpr std::string_view kSheets =
     "SHEET is a name that 'rollbook sheets' lists (5160, 5161, 5163, L7160, L7163)\n"
@@ -127,8 +137,8 @@ std::string Usage() {
   for (const OptionSpec& spec : OptionTable()) {
     usage += "  " + Padded(OptionNames(spec), 22) + std::string(spec.help) + "\n";
   }
-  usage += std::string(kOptionsTail) + "\n" + std::string(kSheets) + "\n" +
-           std::string(kDestinations) + "\n" + std::string(kExitStatus);
+  usage += std::string(kOptionsTail) + "\n" + std::string(kTables) + "\n" + std::string(kSheets) +
+           "\n" + std::string(kDestinations) + "\n" + std::string(kExitStatus);
   return usage;
 }
 
@@ -253,6 +263,16 @@ std::optional<std::string> Conflict(const Words& words) {
   return std::nullopt;
 }
 
+// The table form the options ask for, if any.
+std::optional<TableForm> TableFormOf(const GivenOptions& options) {
+  if (options.contains(Option::kCsv)) return TableForm{TableForm::Kind::kCsv, {}};
+  if (options.contains(Option::kJson)) return TableForm{TableForm::Kind::kJsonLines, {}};
+  if (options.contains(Option::kXlsx)) {
+    return TableForm{TableForm::Kind::kWorkbook, options.at(Option::kXlsx)};
+  }
+  return std::nullopt;
+}
+
 std::variant<CommandRun, std::string> ReadCommand(const Words& words) {
   const std::string& name = words.operands.front();
   const auto command = std::ranges::find(CommandTable(), name, &CommandSpec::name);
@@ -267,7 +287,11 @@ std::variant<CommandRun, std::string> ReadCommand(const Words& words) {
   CommandRun run{std::get<Command>(std::move(built)), {}};
   if (words.options.contains(Option::kPrinter))
     run.output.printer = words.options.at(Option::kPrinter);
-  run.output.csv = words.options.contains(Option::kCsv);
+  run.output.table = TableFormOf(words.options);
+  // The export is a table whatever is asked: CSV unless another form is.
+  if (!run.output.table && std::holds_alternative<ExportCommand>(run.command)) {
+    run.output.table = TableForm{};
+  }
   if (words.options.contains(Option::kPdf)) run.output.pdf = words.options.at(Option::kPdf);
   return run;
 }

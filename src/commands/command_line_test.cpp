@@ -34,6 +34,20 @@ std::optional<CommandLineAnswer> Answer(const std::vector<std::string_view>& arg
   return std::nullopt;
 }
 
+// The table form of `output`, if it asks for one.
+std::string TableText(const CommandOutput& output) {
+  if (!output.table) return "";
+  switch (output.table->kind) {
+    case TableForm::Kind::kCsv:
+      return " csv";
+    case TableForm::Kind::kJsonLines:
+      return " json";
+    case TableForm::Kind::kWorkbook:
+      return " xlsx " + output.table->workbook.string();
+  }
+  return "";
+}
+
 // Everything a command line asks for, as one text to compare.
 std::string Described(const CommandLine& line) {
   std::string text = "in " + line.directory.value_or("(here)") + ": ";
@@ -59,11 +73,13 @@ std::string Described(const CommandLine& line) {
             (sheet->layout.outline ? " outlined" : "");
   } else if (const auto* page = std::get_if<SheetTemplateCommand>(&run.command)) {
     text += "alignment page of " + std::string(page->sheet.name);
+  } else if (std::holds_alternative<ExportCommand>(run.command)) {
+    text += "export";
   } else {
     text += "sheet list";
   }
-  return text + " printer " + run.output.printer.value_or("(setting)") +
-         (run.output.csv ? " csv" : "") + (run.output.pdf ? " pdf " + *run.output.pdf : "");
+  return text + " printer " + run.output.printer.value_or("(setting)") + TableText(run.output) +
+         (run.output.pdf ? " pdf " + *run.output.pdf : "");
 }
 
 TEST(CommandLineTest, NoCommandRunsTheMenusInTheFolderGiven) {
@@ -99,6 +115,15 @@ TEST(CommandLineTest, EverySpellingOfAnOptionAsksForWhatThePlainOneDoes) {
        {{"report", "complete", "-p-"}, {"report", "--printer=-", "--", "complete"}}},
       {{"report", "zip", "--text", "-1234"},
        {{"report", "zip", "--text=-1234"}, {"report", "zip", "--te", "-1234"}}},
+      {{"report", "logons", "--minimum", "5", "--json"},
+       {{"--js", "report", "logons", "-m5"}, {"report", "logons", "--json", "--min=5"}}},
+      {{"labels", "--from", "1", "--to", "9", "--xlsx", "labels.xlsx"},
+       {{"labels", "-f1", "-t9", "--xlsx=labels.xlsx"},
+        {"--xl", "labels.xlsx", "labels", "-f1", "-t9"}}},
+      // The export is CSV unless another form is asked for.
+      {{"export", "--csv"}, {{"export"}, {"--cs", "export"}, {"export", "--"}}},
+      {{"export", "--xlsx", "members.xlsx"},
+       {{"export", "--x", "members.xlsx"}, {"--xlsx=members.xlsx", "--", "export"}}},
   };
   for (const Case& c : cases) {
     const std::string plain = Described(Read(c.plain));
@@ -176,13 +201,27 @@ TEST(CommandLineTest, AWrongArgumentIsRefusedWithTwoAndALineNamingIt) {
       // Options that exclude each other, and those that stand alone.
       {{"report", "complete", "--csv", "--printer", "x"},
        "'--printer' and '--csv' exclude each other"},
+      {{"report", "complete", "--json", "--csv"}, "'--csv' and '--json' exclude each other"},
+      {{"labels", "-f1", "-t2", "--xlsx", "a.xlsx", "--json"},
+       "'--json' and '--xlsx' exclude each other"},
+      {{"export", "--xlsx", "a.xlsx", "-p", "x"}, "'--printer' and '--xlsx' exclude each other"},
+      {{"export", "--printer", "x"}, "export does not take '--printer'"},
+      {{"export", "--minimum", "1"}, "export does not take '--minimum'"},
+      {{"export", "everyone"}, "export does not take 'everyone'"},
+      {{"report", "complete", "--xlsx"}, "'--xlsx' needs a value"},
+      {{"templates", "--json"}, "templates does not take '--json'"},
+      {{"--json"}, "'--json' needs a command: report, labels, templates, export or sheets"},
       {{"--help", "report", "complete"}, "'--help' is given alone"},
       {{"--version", "--help"}, "'--help' is given alone"},
       {{"-V", "x"}, "'--version' is given alone"},
       {{"--help", "-C", "/tmp"}, "'--help' is given alone"},
-      {{"--printer", "x"}, "'--printer' needs a command: report, labels, templates or sheets"},
+      {{"--printer", "x"},
+       "'--printer' needs a command: report, labels, templates, export or sheets"},
       {{"labels", "-f1", "-t9", "--sheet", "5160", "--pdf", "o.pdf", "-p", "lp:q"},
        "'--printer' and '--pdf' exclude each other"},
+      {{"labels", "-f1", "-t9", "--sheet", "5160", "--json"}, "'--json' is not for a sheet's PDF"},
+      {{"labels", "-f1", "-t9", "--sheet", "5160", "--pdf", "o.pdf", "--xlsx", "o.xlsx"},
+       "'--xlsx' and '--pdf' exclude each other"},
       // Abbreviations and names getopt does not take.
       {{"report", "security", "--t", "5"}, "option '--t' is ambiguous (--to, --text)"},
       {{"report", "zip", "--t=12345"}, "option '--t' is ambiguous (--to, --text)"},
@@ -320,8 +359,10 @@ TEST(CommandLineTest, HelpShowsEveryCommandReportAndOption) {
   const std::string& text = answer->to_standard_output;
   for (const std::string_view part : {"rollbook [-C DIR] COMMAND [OPTION]...",
                                       "  report NAME [--minimum N | --from N --to N | --text "
-                                      "TEXT] [-p DEST | --csv]\n",
-                                      "  labels --from N --to N [--spacing N] [-p DEST | --csv]\n",
+                                      "TEXT]\n         [-p DEST | --csv | --json | --xlsx FILE]\n",
+                                      "  labels --from N --to N [--spacing N] [-p DEST | --csv | "
+                                      "--json | --xlsx FILE]\n",
+                                      "  export [--csv | --json | --xlsx FILE]\n      every member",
                                       "  templates [--spacing N] [-p DEST]\n      the two",
                                       "  labels --from N --to N --sheet SHEET (--pdf FILE | -p "
                                       "lp:QUEUE)\n",
@@ -343,6 +384,8 @@ TEST(CommandLineTest, HelpShowsEveryCommandReportAndOption) {
                                       "0 (none) to 6",
                                       "-p, --printer DEST",
                                       "    --csv",
+                                      "    --json",
+                                      "    --xlsx FILE",
                                       "USERS.DAT",
                                       "ROLLBOOK_PRINTER",
                                       "PRINTER.TXT",

@@ -19,6 +19,8 @@ enum class Option {
   kSpacing,
   kPrinter,
   kCsv,
+  kJson,
+  kXlsx,
   kSheet,
   kPdf,
   kStartAt,

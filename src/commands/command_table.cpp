@@ -198,7 +198,7 @@ bool AsksForASheet(const GivenOptions& options) {
 
 // The sheet of a run on one, none of the printer lines' options among its options.
 std::variant<SheetRun, CommandError> ReadSheet(const GivenOptions& options, bool labels) {
-  for (const Option lines_only : {Option::kSpacing, Option::kCsv}) {
+  for (const Option lines_only : {Option::kSpacing, Option::kCsv, Option::kJson, Option::kXlsx}) {
     if (options.contains(lines_only)) {
       return CommandError{Quoted(lines_only) + " is not for a sheet's PDF"};
     }
@@ -237,23 +237,32 @@ Built BuildTemplates(std::span<const std::string> operands, const GivenOptions& 
   return command;
 }
 
+Built BuildExport(std::span<const std::string> operands, const GivenOptions& /*options*/) {
+  if (auto error = RefuseOperands("export", operands)) return *error;
+  return ExportCommand{};
+}
+
 Built BuildSheets(std::span<const std::string> operands, const GivenOptions& /*options*/) {
   if (auto error = RefuseOperands("sheets", operands)) return *error;
   return SheetListCommand{};
 }
 
-constexpr Option kReportOptions[] = {Option::kMinimum, Option::kFrom,    Option::kTo,
-                                     Option::kText,    Option::kPrinter, Option::kCsv};
-constexpr Option kLabelsOptions[] = {Option::kFrom,    Option::kTo,      Option::kSpacing,
-                                     Option::kPrinter, Option::kCsv,     Option::kSheet,
-                                     Option::kPdf,     Option::kStartAt, Option::kOutline};
+constexpr Option kReportOptions[] = {Option::kMinimum, Option::kFrom, Option::kTo,   Option::kText,
+                                     Option::kPrinter, Option::kCsv,  Option::kJson, Option::kXlsx};
+constexpr Option kLabelsOptions[] = {Option::kFrom,    Option::kTo,     Option::kSpacing,
+                                     Option::kPrinter, Option::kCsv,    Option::kJson,
+                                     Option::kXlsx,    Option::kSheet,  Option::kPdf,
+                                     Option::kStartAt, Option::kOutline};
 constexpr Option kTemplatesOptions[] = {Option::kSpacing, Option::kPrinter, Option::kSheet,
                                         Option::kPdf};
+constexpr Option kExportOptions[] = {Option::kCsv, Option::kJson, Option::kXlsx};
 
 constexpr CommandSpec kCommands[] = {
-    {"report", "NAME [--minimum N | --from N --to N | --text TEXT] [-p DEST | --csv]",
+    {"report",
+     "NAME [--minimum N | --from N --to N | --text TEXT]\n"
+     "         [-p DEST | --csv | --json | --xlsx FILE]",
      "one report: NAME and what it takes are below", kReportOptions, &BuildReport},
-    {"labels", "--from N --to N [--spacing N] [-p DEST | --csv]",
+    {"labels", "--from N --to N [--spacing N] [-p DEST | --csv | --json | --xlsx FILE]",
      "mailing labels for the security levels --from N --to N", kLabelsOptions, &BuildLabels,
      "--from N --to N --sheet SHEET (--pdf FILE | -p lp:QUEUE)\n"
      "         [--start-at N] [--outline]",
@@ -261,6 +270,8 @@ constexpr CommandSpec kCommands[] = {
     {"templates", "[--spacing N] [-p DEST]", "the two alignment templates", kTemplatesOptions,
      &BuildTemplates, "--sheet SHEET (--pdf FILE | -p lp:QUEUE)",
      "one page of the sheet's label edges, each numbered, as a PDF"},
+    {"export", "[--csv | --json | --xlsx FILE]",
+     "every member with every field and the record number", kExportOptions, &BuildExport},
     {"sheets", "", "list the sheets of labels with their sizes", {}, &BuildSheets},
 };
 

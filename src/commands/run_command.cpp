@@ -1,10 +1,12 @@
 #include "commands/run_command.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/failure.h"
-#include "commands/csv.h"
+#include "commands/member_sheet.h"
+#include "commands/member_table.h"
 #include "commands/sheet_run.h"
 #include "console/console.h"
 #include "console/display.h"
@@ -34,79 +36,52 @@ class NoKeys : public KeySource {
   EventLoop* loop_;
 };
 
-// The column names of a report: its legend after "Reporting ", split at ", ".
-std::vector<std::string> LegendColumns(std::string_view legend) {
-  constexpr std::string_view kLead = "Reporting ";
-  if (legend.starts_with(kLead)) legend.remove_prefix(kLead.size());
-  std::vector<std::string> columns;
-  while (true) {
-    const auto comma = legend.find(", ");
-    columns.emplace_back(legend.substr(0, comma));
-    if (comma == std::string_view::npos) return columns;
-    legend.remove_prefix(comma + 2);
-  }
+// Every whole record in file order, with its number.
+void ForEachRecord(UserFileReader& reader,
+                   const std::function<void(const UserRecord&, std::int64_t)>& action) {
+  reader.Open();
+  std::int64_t number = 0;
+  while (const UserRecord* record = reader.NextInPlace()) action(*record, ++number);
+  reader.Close();
 }
 
-// The member line's fields and numbers, without its literal separators.
-std::vector<std::string> ReportRow(const ReportDefinition& report, const UserRecord& record) {
-  std::vector<std::string> row;
-  for (const LineItem& item : report.member_line) {
-    if (item.kind == LineItem::Kind::kField) row.push_back(CsvText(record.Text(item.field)));
-    if (item.kind == LineItem::Kind::kNumber) row.push_back(std::to_string(item.number(record)));
-  }
-  return row;
-}
+// The members of each kind of command as a table; the templates and the sheets have none (their
+// options refuse the table forms).
+struct Tabling {
+  UserFileReader& reader;
+  const TableForm& form;
+  const ByteSink& write;
 
-// The whole fields a label is cut from.
-std::vector<std::string> LabelRow(const UserRecord& record) {
-  std::vector<std::string> row;
-  for (const UserRecord::Field field :
-       {UserRecord::kFirstName, UserRecord::kLastName, UserRecord::kStreetAddress,
-        UserRecord::kCity, UserRecord::kState, UserRecord::kZipCode}) {
-    row.push_back(CsvText(record.Text(field)));
+  void operator()(const ReportCommand& run) const {
+    MemberTable table(ReportSheet(*run.report), form, write);
+    ForEachSelected(reader, *run.report, run.criterion,
+                    [&](const UserRecord& record) { table.Add(record); });
+    table.Finish();
   }
-  return row;
-}
-
-// The CSV handed to `write` in pieces of about this size, not row by row.
-constexpr std::size_t kCsvPiece = 64 * 1024;
-
-class CsvWriter {
- public:
-  explicit CsvWriter(const std::function<void(std::string_view)>& write) : write_(write) {}
-  void Row(const std::vector<std::string>& fields) {
-    gathered_ += CsvRecord(fields);
-    if (gathered_.size() >= kCsvPiece) Finish();
+  void operator()(const LabelsCommand& labels) const {
+    MemberTable table(LabelSheet(), form, write);
+    ForEachLabelMember(reader, labels.range, [&](const UserRecord& record) { table.Add(record); });
+    table.Finish();
   }
-  void Finish() {
-    write_(gathered_);
-    gathered_.clear();
+  void operator()(const TemplatesCommand& /*templates*/) const {}
+  void operator()(const SheetLabelsCommand& /*labels*/) const {}
+  void operator()(const SheetTemplateCommand& /*page*/) const {}
+  void operator()(const SheetListCommand& /*list*/) const {}
+  void operator()(const ExportCommand& /*all*/) const {
+    MemberTable table(ExportSheet(), form, write);
+    ForEachRecord(
+        reader, [&](const UserRecord& record, std::int64_t number) { table.Add(record, number); });
+    table.Finish();
   }
-
- private:
-  const std::function<void(std::string_view)>& write_;
-  std::string gathered_;
 };
 
-void WriteCsv(const Command& command, UserFileReader& reader, CsvWriter& csv, EventLoop* loop) {
+// A terminating signal ends a table's pass within a block of records, as it ends a printed one.
+void EndOnSignal(UserFileReader& reader, EventLoop* loop) {
   reader.set_block_check([loop] {
     if (const auto signal = loop != nullptr ? loop->Termination() : std::nullopt) {
       throw ProgramEnd(EndReason::kSignal, *signal);
     }
   });
-  if (const auto* labels = std::get_if<LabelsCommand>(&command)) {
-    static const std::vector<std::string> kLabelColumns{"First Name", "Last Name", "Street Address",
-                                                        "City",       "State",     "Zip Code"};
-    csv.Row(kLabelColumns);
-    ForEachLabelMember(reader, labels->range,
-                       [&](const UserRecord& record) { csv.Row(LabelRow(record)); });
-  } else if (const auto* run = std::get_if<ReportCommand>(&command)) {
-    const ReportDefinition& report = *run->report;
-    csv.Row(LegendColumns(report.legend));
-    ForEachSelected(reader, report, run->criterion,
-                    [&](const UserRecord& record) { csv.Row(ReportRow(report, record)); });
-  }
-  csv.Finish();
 }
 
 // One printing run of each kind of command.
@@ -132,6 +107,8 @@ struct Printing {
     PrintSheetTemplate(page.sheet, printer);
   }
   void operator()(const SheetListCommand& /*list*/) const {}
+  // Never printed: its output is always a table.
+  void operator()(const ExportCommand& /*all*/) const {}
 };
 
 void Print(const Command& command, UserFileReader& reader, PrinterOpener& printer,
@@ -158,9 +135,9 @@ CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_f
     // templates' included, as the menus are not reached without one.
     reader.Open();
     reader.Close();
-    if (run.output.csv) {
-      CsvWriter csv(write);
-      WriteCsv(run.command, reader, csv, loop);
+    if (run.output.table) {
+      EndOnSignal(reader, loop);
+      std::visit(Tabling{reader, *run.output.table, write}, run.command);
     } else {
       Print(run.command, reader, printer, clock, loop);
     }

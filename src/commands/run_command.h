@@ -19,14 +19,15 @@ struct CommandEnd {
 };
 
 // Runs the command of `run` on the user file at `user_file`, which must exist: prints through
-// `printer` exactly what the menus print for the same answers, or hands the CSV to `write`
-// piece by piece (`write` may throw Failure or ProgramEnd, which end the command as the
-// printer's do). Nothing is shown, no key is read and nothing waits. A failure of the printer or
-// the user file ends it with status 1 and one line naming what failed and why; what was printed
-// before stays printed. A sheet's PDF is one run of printing through `printer`; the list of the
-// sheets goes to `write` without the user file. With a `loop`, a signal that ends the program
-// ends the pass within a block of records, whether or not it prints, with the signal's exit
-// status.
+// `printer` exactly what the menus print for the same answers, or writes the members as a table
+// in the form asked for: a workbook file, or CSV or JSON Lines handed to `write` piece by piece
+// (`write` may throw Failure or ProgramEnd, which end the command as the printer's do). Nothing
+// is shown, no key is read and nothing waits. A failure of the printer, the user file or the
+// workbook ends it with status 1 and one line naming what failed and why; what was printed
+// before stays printed, and no workbook is left. A sheet's PDF is one run of printing through
+// `printer`; the list of the sheets goes to `write` without the user file. With a `loop`, a
+// signal that ends the program ends the pass within a block of records, whether or not it
+// prints, with the signal's exit status.
 CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_file,
                       PrinterOpener& printer, const Clock& clock,
                       const std::function<void(std::string_view)>& write,

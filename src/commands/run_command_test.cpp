@@ -150,7 +150,7 @@ TEST(RunCommandTest, APrinterFailureEndsWithOneAndKeepsWhatWasPrinted) {
   EXPECT_GE(printer.bytes().size(), 200u);
 }
 
-TEST(RunCommandTest, CsvHasTheLegendsColumnsAndOneRowPerSelectedMember) {
+TEST(RunCommandTest, CsvHasTheMemberLinesColumnsAndOneRowPerSelectedMember) {
   const TempUserFile file(test_support::MakeFixture().FileBytes());
   struct Case {
     std::vector<std::string_view> arguments;
@@ -162,7 +162,7 @@ TEST(RunCommandTest, CsvHasTheLegendsColumnsAndOneRowPerSelectedMember) {
        "Adams,Alice,Springfield,25,2\r\n"
        "Cho,Dana,Philadelphia,7,12\r\n"},
       {{"report", "security", "--from", "1500", "--to", "20000", "--csv"},
-       "Last Name,First Name,Security Level,City,Phone\r\n"
+       "Last Name,First Name,Security Level,City,Phone Number\r\n"
        "Bartholomew-Kent,Maximilianus Jon,1500,SPRINGFIELD,217-555-0199\r\n"
        "Cho,Dana,20000,Philadelphia,610-555-0142\r\n"},
       // The zero bytes of a name are left out; counters are plain decimals, negative ones too.

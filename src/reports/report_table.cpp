@@ -6,14 +6,14 @@ namespace {
 
 using R = UserRecord;
 
-constexpr LineItem FieldItem(UserRecord::Field field) {
-  return LineItem{LineItem::Kind::kField, field, nullptr, {}};
+constexpr LineItem FieldItem(const MemberField& column) {
+  return LineItem{LineItem::Kind::kField, column.field, nullptr, {}, &column};
 }
-constexpr LineItem NumberItem(CounterReader number) {
-  return LineItem{LineItem::Kind::kNumber, {}, number, {}};
+constexpr LineItem NumberItem(CounterReader number, const MemberField& column) {
+  return LineItem{LineItem::Kind::kNumber, column.field, number, {}, &column};
 }
 constexpr LineItem LiteralItem(std::string_view text) {
-  return LineItem{LineItem::Kind::kLiteral, {}, nullptr, text};
+  return LineItem{LineItem::Kind::kLiteral, {}, nullptr, text, nullptr};
 }
 
 std::int32_t SecurityLevelOf(const R& record) { return record.SecurityLevel(); }
@@ -27,35 +27,37 @@ std::int32_t BulletinsReadOf(const R& record) { return record.BulletinsRead(); }
 
 constexpr std::string_view kSearchLegend = "Reporting Last Name, First Name, City, State, Zip Code";
 
-constexpr LineItem kCompleteListLine[] = {FieldItem(R::kLastName), FieldItem(R::kFirstName),
-                                          FieldItem(R::kCity), FieldItem(R::kPhoneNumber)};
-constexpr LineItem kSecurityLevelLine[] = {FieldItem(R::kLastName), FieldItem(R::kFirstName),
-                                           NumberItem(&SecurityLevelOf), FieldItem(R::kCity),
-                                           FieldItem(R::kPhoneNumber)};
-constexpr LineItem kSearchLine[] = {FieldItem(R::kLastName), FieldItem(R::kFirstName),
-                                    FieldItem(R::kCity), FieldItem(R::kState),
-                                    FieldItem(R::kZipCode)};
+constexpr LineItem kCompleteListLine[] = {FieldItem(kLastNameField), FieldItem(kFirstNameField),
+                                          FieldItem(kCityField), FieldItem(kPhoneNumberField)};
+constexpr LineItem kSecurityLevelLine[] = {FieldItem(kLastNameField), FieldItem(kFirstNameField),
+                                           NumberItem(&SecurityLevelOf, kSecurityLevelField),
+                                           FieldItem(kCityField), FieldItem(kPhoneNumberField)};
+constexpr LineItem kSearchLine[] = {FieldItem(kLastNameField), FieldItem(kFirstNameField),
+                                    FieldItem(kCityField), FieldItem(kStateField),
+                                    FieldItem(kZipCodeField)};
 // The reports that show the state end with their counter.
-constexpr LineItem kMessagesReadLine[] = {FieldItem(R::kLastName), FieldItem(R::kFirstName),
-                                          FieldItem(R::kCity), FieldItem(R::kState),
-                                          NumberItem(&MessagesReadOf)};
-constexpr LineItem kMessagesLeftLine[] = {FieldItem(R::kLastName), FieldItem(R::kFirstName),
-                                          FieldItem(R::kCity), FieldItem(R::kState),
-                                          NumberItem(&MessagesLeftOf)};
-constexpr LineItem kLogonsLine[] = {FieldItem(R::kLastName), FieldItem(R::kFirstName),
-                                    FieldItem(R::kCity), FieldItem(R::kState),
-                                    NumberItem(&TimesOnOf)};
-constexpr LineItem kBulletinsReadLine[] = {FieldItem(R::kLastName), FieldItem(R::kFirstName),
-                                           FieldItem(R::kCity), FieldItem(R::kState),
-                                           NumberItem(&BulletinsReadOf)};
-constexpr LineItem kUploadsLine[] = {FieldItem(R::kLastName), FieldItem(R::kFirstName),
-                                     FieldItem(R::kCity), NumberItem(&UploadsOf)};
-constexpr LineItem kDownloadsLine[] = {FieldItem(R::kLastName), FieldItem(R::kFirstName),
-                                       FieldItem(R::kCity), NumberItem(&DownloadsOf)};
+constexpr LineItem kMessagesReadLine[] = {FieldItem(kLastNameField), FieldItem(kFirstNameField),
+                                          FieldItem(kCityField), FieldItem(kStateField),
+                                          NumberItem(&MessagesReadOf, kMessagesReadField)};
+constexpr LineItem kMessagesLeftLine[] = {FieldItem(kLastNameField), FieldItem(kFirstNameField),
+                                          FieldItem(kCityField), FieldItem(kStateField),
+                                          NumberItem(&MessagesLeftOf, kMessagesLeftField)};
+constexpr LineItem kLogonsLine[] = {FieldItem(kLastNameField), FieldItem(kFirstNameField),
+                                    FieldItem(kCityField), FieldItem(kStateField),
+                                    NumberItem(&TimesOnOf, kTimesOnField)};
+constexpr LineItem kBulletinsReadLine[] = {FieldItem(kLastNameField), FieldItem(kFirstNameField),
+                                           FieldItem(kCityField), FieldItem(kStateField),
+                                           NumberItem(&BulletinsReadOf, kBulletinsReadField)};
+constexpr LineItem kUploadsLine[] = {FieldItem(kLastNameField), FieldItem(kFirstNameField),
+                                     FieldItem(kCityField), NumberItem(&UploadsOf, kUploadsField)};
+constexpr LineItem kDownloadsLine[] = {FieldItem(kLastNameField), FieldItem(kFirstNameField),
+                                       FieldItem(kCityField),
+                                       NumberItem(&DownloadsOf, kDownloadsField)};
 // The one line that shows a counter it does not test, and the one literal separator.
-constexpr LineItem kLostCarriersLine[] = {FieldItem(R::kLastName), FieldItem(R::kFirstName),
-                                          FieldItem(R::kCity),     NumberItem(&TimesOnOf),
-                                          LiteralItem(" / "),      NumberItem(&LostCarriersOf)};
+constexpr LineItem kLostCarriersLine[] = {
+    FieldItem(kLastNameField), FieldItem(kFirstNameField),
+    FieldItem(kCityField),     NumberItem(&TimesOnOf, kTimesOnField),
+    LiteralItem(" / "),        NumberItem(&LostCarriersOf, kLostCarriersField)};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "userfile/member_fields.h"
 #include "userfile/user_record.h"
 
 namespace rollbook {
@@ -31,13 +32,14 @@ struct SearchKey {
 };
 
 // One item of a member line: a text field at its full width, a counter in the number format,
-// or a literal text.
+// or a literal text. A field or a counter names its column, the field it shows.
 struct LineItem {
   enum class Kind { kField, kNumber, kLiteral };
   Kind kind = Kind::kLiteral;
   UserRecord::Field field{};
   CounterReader number = nullptr;
   std::string_view literal;
+  const MemberField* column = nullptr;
 };
 
 // One printed report as data: everything that differs from one report to the next.

@@ -1,0 +1,76 @@
+#include "commands/member_sheet.h"
+
+#include "base/cp437.h"
+
+namespace rollbook {
+
+namespace {
+
+constexpr std::string_view kRecordColumn = "Record";
+// The characters of the widest value of a 16-bit and of a 32-bit counter ("-32768",
+// "-2147483648").
+constexpr std::size_t kInt16Width = 6;
+constexpr std::size_t kInt32Width = 11;
+
+Column ColumnOf(const MemberField& field) {
+  if (field.kind == MemberField::Kind::kText) {
+    return {field.name, Column::Kind::kText, field.field.width};
+  }
+  return {field.name, Column::Kind::kNumber, field.field.width == 2 ? kInt16Width : kInt32Width};
+}
+
+// The cell `at` of `row` as a text, emptied.
+std::string& TextCell(std::vector<Cell>& row, std::size_t at) {
+  auto* text = std::get_if<std::string>(&row[at]);
+  if (text == nullptr) return row[at].emplace<std::string>();
+  text->clear();
+  return *text;
+}
+
+}  // namespace
+
+std::vector<Column> MemberSheet::Columns() const {
+  std::vector<Column> columns;
+  if (numbered) columns.push_back({kRecordColumn, Column::Kind::kNumber, kInt32Width});
+  for (const MemberField& field : fields) columns.push_back(ColumnOf(field));
+  return columns;
+}
+
+void MemberSheet::Fill(const UserRecord& record, std::int64_t number,
+                       std::vector<Cell>& row) const {
+  row.resize(fields.size() + (numbered ? 1 : 0));
+  std::size_t at = 0;
+  if (numbered) row[at++] = number;
+  for (const MemberField& field : fields) {
+    if (field.kind == MemberField::Kind::kText) {
+      AppendFieldText(record.Text(field.field), TextCell(row, at));
+    } else {
+      row[at] = std::int64_t{field.Number(record)};
+    }
+    ++at;
+  }
+}
+
+MemberSheet ReportSheet(const ReportDefinition& report) {
+  MemberSheet sheet{report.command, false, {}};
+  for (const LineItem& item : report.member_line) {
+    if (item.column != nullptr) sheet.fields.push_back(*item.column);
+  }
+  return sheet;
+}
+
+MemberSheet LabelSheet() {
+  return {"labels",
+          false,
+          {kFirstNameField, kLastNameField, kStreetAddressField, kCityField, kStateField,
+           kZipCodeField}};
+}
+
+MemberSheet ExportSheet() {
+  const auto fields = MemberFields();
+  return {"members", true, {fields.begin(), fields.end()}};
+}
+
+void AppendFieldText(std::string_view field, std::string& text) { text += FieldAsUtf8(field); }
+
+}  // namespace rollbook

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reports/report_table.h"
+#include "tabular/table.h"
+#include "userfile/member_fields.h"
+#include "userfile/user_record.h"
+
+namespace rollbook {
+
+// The table of members a command writes instead of printing: the sheet's name, the record's
+// number first where it is asked for, then the member's fields.
+struct MemberSheet {
+  std::string_view name;
+  bool numbered = false;
+  std::vector<MemberField> fields;
+
+  std::vector<Column> Columns() const;
+  // The row of one member, `number` its place in the file (1 for the first record), written
+  // over `row` so that its strings keep their room from one member to the next.
+  void Fill(const UserRecord& record, std::int64_t number, std::vector<Cell>& row) const;
+};
+
+// The columns of a report's member line, its fields and counters, in their order.
+MemberSheet ReportSheet(const ReportDefinition& report);
+// The whole fields a label is cut from.
+MemberSheet LabelSheet();
+// Every field of the record after the record's number.
+MemberSheet ExportSheet();
+
+// A text field as the text of a cell: code page 437 decoded to UTF-8, NUL and the other control
+// bytes left out, trailing blanks dropped. Appended to `text`.
+void AppendFieldText(std::string_view field, std::string& text);
+
+}  // namespace rollbook

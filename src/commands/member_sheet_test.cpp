@@ -1,0 +1,112 @@
+#include "commands/member_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support/awkward_members.h"
+#include "userfile/record_builder.h"
+
+namespace rollbook {
+namespace {
+
+TEST(MemberSheetTest, TextFieldsAreDecodedAndCleaned) {
+  struct Case {
+    std::string field;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"Adams           ", "Adams"},
+      {std::string("Null\0\0\0\0", 8), "Null"},
+      {std::string("Ann \0 ", 6), "Ann"},  // NUL inside the fill, then blanks
+      {std::string("A \0B ", 5), "A B"},   // a blank before a control byte inside stays
+      {"  Lead", "  Lead"},                // leading blanks are part of the text
+      {"M\x81ller   ", "M\xC3\xBCller"},   // code page 437 81: u with diaeresis
+      {"3\xAB", "3\xC2\xBD"},              // AB: one half
+      {"A\tB\x1b[1mC\x7f", "AB[1mC"},      // control bytes are left out
+      {"\xFF", "\xC2\xA0"},                // FF: no-break space, not a trailing blank
+      {"", ""},
+      {"     ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = "kept:";
+    AppendFieldText(c.field, text);
+    EXPECT_EQ(text, "kept:" + c.text);
+  }
+}
+
+// The names of a sheet's columns, a number column's marked with "#".
+std::vector<std::string> ColumnNames(const MemberSheet& sheet) {
+  std::vector<std::string> names;
+  for (const Column& column : sheet.Columns()) {
+    names.push_back(std::string(column.name) + (column.kind == Column::Kind::kNumber ? "#" : ""));
+  }
+  return names;
+}
+
+TEST(MemberSheetTest, EachReportHasTheColumnsOfItsMemberLine) {
+  using Names = std::vector<std::string>;
+  const Names search = {"Last Name", "First Name", "City", "State", "Zip Code"};
+  const auto counted = [](const char* counter) {
+    return Names{"Last Name", "First Name", "City", "State", std::string(counter) + "#"};
+  };
+  const std::vector<std::pair<const ReportDefinition*, Names>> cases = {
+      {&kCompleteListReport, {"Last Name", "First Name", "City", "Phone Number"}},
+      {&kSecurityLevelReport,
+       {"Last Name", "First Name", "Security Level#", "City", "Phone Number"}},
+      {&kCityReport, search},
+      {&kStateReport, search},
+      {&kZipCodeReport, search},
+      {&kMessagesReadReport, counted("Messages Read")},
+      {&kMessagesLeftReport, counted("Messages Left")},
+      {&kLogonsReport, counted("Times On")},
+      {&kUploadsReport, {"Last Name", "First Name", "City", "Uploads#"}},
+      {&kDownloadsReport, {"Last Name", "First Name", "City", "Downloads#"}},
+      {&kLostCarriersReport, {"Last Name", "First Name", "City", "Times On#", "Lost Carriers#"}},
+      {&kBulletinsReadReport, counted("Bulletins Read")},
+  };
+  ASSERT_EQ(cases.size(), ReportTable().size());
+  for (const auto& [report, names] : cases) {
+    SCOPED_TRACE(report->name);
+    const MemberSheet sheet = ReportSheet(*report);
+    EXPECT_EQ(sheet.name, report->command);
+    EXPECT_EQ(ColumnNames(sheet), names);
+  }
+}
+
+TEST(MemberSheetTest, TheExportHasEveryFieldAfterTheRecordNumberAtTheirWidths) {
+  const MemberSheet sheet = ExportSheet();
+  std::vector<std::string> names;
+  std::vector<std::size_t> widths;
+  for (const Column& column : sheet.Columns()) {
+    names.emplace_back(column.name);
+    widths.push_back(column.width);
+  }
+  EXPECT_EQ(names, test_support::ExportColumnNames());
+  EXPECT_EQ(widths, (std::vector<std::size_t>{11, 16, 16, 16, 6, 11, 11, 11, 11, 11, 11, 26, 26, 11,
+                                              11, 6}));
+  EXPECT_EQ(ColumnNames(LabelSheet()),
+            (std::vector<std::string>{"First Name", "Last Name", "Street Address", "City", "State",
+                                      "Zip Code"}));
+}
+
+TEST(MemberSheetTest, ARowReusesItsCellsAndTakesEachValueAnew) {
+  const MemberSheet sheet = ReportSheet(kLostCarriersReport);
+  std::vector<Cell> row;
+  sheet.Fill(RecordBuilder().LastName("Bartholomew-Kent").TimesOn(-5).LostCarriers(-32768).record(),
+             1, row);
+  EXPECT_EQ(
+      row, (std::vector<Cell>{"Bartholomew-Kent", "", "", std::int64_t{-5}, std::int64_t{-32768}}));
+  sheet.Fill(RecordBuilder().LastName("Cho").FirstName("Dana").LostCarriers(2).record(), 2, row);
+  EXPECT_EQ(row, (std::vector<Cell>{"Cho", "Dana", "", std::int64_t{0}, std::int64_t{2}}));
+
+  const MemberSheet numbered = ExportSheet();
+  numbered.Fill(RecordBuilder().record(), 123456, row);
+  ASSERT_EQ(row.size(), 16u);
+  EXPECT_EQ(row.front(), Cell{std::int64_t{123456}});
+}
+
+}  // namespace
+}  // namespace rollbook

@@ -1,0 +1,197 @@
+#include "tabular/workbook_check.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+namespace rollbook {
+
+namespace {
+
+constexpr std::uint32_t kEndOfDirectory = 0x06054b50;
+constexpr std::uint32_t kDirectoryEntry = 0x02014b50;
+constexpr std::uint32_t kLocalHeader = 0x04034b50;
+constexpr std::size_t kEndOfDirectorySize = 22;
+constexpr std::size_t kDirectoryEntrySize = 46;
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::uint16_t kStored = 0;
+constexpr std::uint16_t kDeflated = 8;
+// The bytes kept of a member's start and end: room for its XML declaration and root tag.
+constexpr std::size_t kKept = 512;
+
+std::uint32_t Little(std::string_view bytes, std::size_t at, std::size_t size) {
+  std::uint32_t value = 0;
+  for (std::size_t i = size; i-- > 0;)
+    value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// One member as the central directory describes it.
+struct Member {
+  std::string name;
+  std::uint16_t method = 0;
+  std::uint32_t crc = 0;
+  std::uint32_t packed_size = 0;
+  std::uint32_t size = 0;
+  std::uint32_t header_offset = 0;
+};
+
+// What a member inflated to: its size, checksum, first and last bytes.
+struct Content {
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+  std::string head;
+  std::string tail;
+
+  void Add(std::string_view bytes) {
+    size += bytes.size();
+    crc = static_cast<std::uint32_t>(
+        crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    if (head.size() < kKept) head += bytes.substr(0, kKept - head.size());
+    tail += bytes;
+    if (tail.size() > kKept) tail.erase(0, tail.size() - kKept);
+  }
+};
+
+class ZipReader {
+ public:
+  explicit ZipReader(const std::filesystem::path& path) : in_(path, std::ios::binary) {}
+
+  bool Read(std::uint64_t offset, std::size_t size, std::string& bytes) {
+    bytes.resize(size);
+    in_.clear();
+    in_.seekg(static_cast<std::streamoff>(offset));
+    in_.read(bytes.data(), static_cast<std::streamsize>(size));
+    return static_cast<std::size_t>(in_.gcount()) == size;
+  }
+  std::uint64_t Size() {
+    in_.clear();
+    in_.seekg(0, std::ios::end);
+    return static_cast<std::uint64_t>(in_.tellg());
+  }
+  bool ok() const { return static_cast<bool>(in_); }
+
+ private:
+  std::ifstream in_;
+};
+
+std::optional<std::vector<Member>> Directory(ZipReader& zip) {
+  const std::uint64_t size = zip.Size();
+  std::string end;
+  if (size < kEndOfDirectorySize ||
+      !zip.Read(size - kEndOfDirectorySize, kEndOfDirectorySize, end) ||
+      Little(end, 0, 4) != kEndOfDirectory) {
+    return std::nullopt;
+  }
+  const std::uint32_t count = Little(end, 10, 2);
+  std::string directory;
+  if (!zip.Read(Little(end, 16, 4), Little(end, 12, 4), directory)) return std::nullopt;
+  std::vector<Member> members;
+  std::size_t at = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (at + kDirectoryEntrySize > directory.size() ||
+        Little(directory, at, 4) != kDirectoryEntry) {
+      return std::nullopt;
+    }
+    Member member;
+    member.method = static_cast<std::uint16_t>(Little(directory, at + 10, 2));
+    member.crc = Little(directory, at + 16, 4);
+    member.packed_size = Little(directory, at + 20, 4);
+    member.size = Little(directory, at + 24, 4);
+    const std::size_t name_size = Little(directory, at + 28, 2);
+    member.header_offset = Little(directory, at + 42, 4);
+    member.name = directory.substr(at + kDirectoryEntrySize, name_size);
+    at += kDirectoryEntrySize + name_size + Little(directory, at + 30, 2) +
+          Little(directory, at + 32, 2);
+    members.push_back(std::move(member));
+  }
+  return members;
+}
+
+// Inflates (or copies) the packed bytes of `member` into `content`; false when they do not
+// inflate to their end.
+bool Unpack(ZipReader& zip, const Member& member, Content& content) {
+  std::string header;
+  if (!zip.Read(member.header_offset, kLocalHeaderSize, header) ||
+      Little(header, 0, 4) != kLocalHeader) {
+    return false;
+  }
+  const std::uint64_t start =
+      member.header_offset + kLocalHeaderSize + Little(header, 26, 2) + Little(header, 28, 2);
+  z_stream stream{};
+  if (member.method == kDeflated && inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::string packed;
+  std::array<char, kPiece> unpacked{};
+  int state = Z_OK;
+  for (std::uint64_t done = 0; done < member.packed_size && state == Z_OK;) {
+    const auto size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, member.packed_size - done));
+    if (!zip.Read(start + done, size, packed)) break;
+    done += size;
+    if (member.method == kStored) {
+      content.Add(packed);
+      continue;
+    }
+    stream.next_in = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_in = static_cast<uInt>(packed.size());
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(unpacked.data());
+      stream.avail_out = static_cast<uInt>(unpacked.size());
+      state = inflate(&stream, Z_NO_FLUSH);
+      content.Add({unpacked.data(), unpacked.size() - stream.avail_out});
+    } while (state == Z_OK && (stream.avail_in > 0 || stream.avail_out == 0));
+    // All the input taken and all its output given: the next piece is wanted.
+    if (state == Z_BUF_ERROR && stream.avail_in == 0) state = Z_OK;
+  }
+  if (member.method == kStored) return content.size == member.packed_size;
+  inflateEnd(&stream);
+  return state == Z_STREAM_END;
+}
+
+// The name of the root element of an XML text that begins with `head`.
+std::string_view RootName(std::string_view head) {
+  std::size_t at = 0;
+  while ((at = head.find('<', at)) != std::string_view::npos) {
+    ++at;
+    if (at < head.size() && head[at] != '?' && head[at] != '!') break;
+  }
+  if (at == std::string_view::npos) return {};
+  const std::size_t end = head.find_first_of(" \t\r\n/>", at);
+  return end == std::string_view::npos ? std::string_view{} : head.substr(at, end - at);
+}
+
+bool EndsWithRootEndTag(const Content& content) {
+  const std::string_view root = RootName(content.head);
+  std::string_view tail = content.tail;
+  while (!tail.empty() && std::strchr(" \t\r\n", tail.back()) != nullptr) tail.remove_suffix(1);
+  return !root.empty() && tail.ends_with("</" + std::string(root) + ">");
+}
+
+bool IsXml(std::string_view name) { return name.ends_with(".xml") || name.ends_with(".rels"); }
+
+}  // namespace
+
+std::optional<std::string> WorkbookFault(const std::filesystem::path& path) {
+  ZipReader zip(path);
+  if (!zip.ok()) return "the workbook cannot be read back";
+  const auto members = Directory(zip);
+  if (!members || members->empty()) return "the workbook's zip directory is not whole";
+  for (const Member& member : *members) {
+    Content content;
+    if ((member.method != kStored && member.method != kDeflated) || !Unpack(zip, member, content) ||
+        content.size != member.size || content.crc != member.crc ||
+        (IsXml(member.name) && !EndsWithRootEndTag(content))) {
+      return "the workbook's " + member.name + " is not whole";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace rollbook
