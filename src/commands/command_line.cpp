@@ -50,8 +50,9 @@ constexpr std::string_view kSheets =
     "SHEET is a name that 'rollbook sheets' lists (5160, 5161, 5163, L7160, L7163)\n"
     "or a sheet of one's own,\n"
     "  custom:page=P,grid=AxD,label=WxH[,top=L,left=L,pitch=XxY]\n"
-    "with P letter, a4 or WxH and lengths in in, mm or pt (label=63.5x38.1mm). The\n"
-    "PDF goes to --pdf FILE or as one job to --printer lp:QUEUE, whole or not at all.\n";
+    "with P letter, a4 or WxH and lengths in in, mm or pt (label=63.5x38.1mm).\n"
+    "The PDF goes to --pdf FILE or as one job to --printer lp:QUEUE, whole or not\n"
+    "at all.\n";
 
 constexpr std::string_view kDestinations =
     "Where the printed bytes go, from ROLLBOOK_PRINTER (or --printer):\n"

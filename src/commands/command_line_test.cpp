@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -408,6 +409,16 @@ TEST(CommandLineTest, HelpShowsEveryCommandReportAndOption) {
   }
   EXPECT_NE(text.find("--text TEXT of 3 characters, any case"), std::string::npos);
   EXPECT_NE(text.find("--text TEXT of 5 characters "), std::string::npos);
+}
+
+// The help reads whole on a terminal of 80 columns.
+TEST(CommandLineTest, EveryHelpLineFitsSeventyNineColumns) {
+  const auto answer = Answer({"--help"});
+  ASSERT_TRUE(answer.has_value());
+  std::istringstream lines(answer->to_standard_output);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 79U) << line;
+  }
 }
 
 }  // namespace
