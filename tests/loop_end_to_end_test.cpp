@@ -243,6 +243,15 @@ TEST(LoopEndToEndTest, ACommandAtTheFileSizeLimitFailsWithALineAndThePrefixThatF
   }
 }
 
+// Waits for `child` to end; one that goes on is killed, so that no test leaves it running.
+// True when it ended by itself; `status` is its wait status either way.
+bool EndsOrIsKilled(pid_t child, int& status) {
+  if (SpinUntil([&] { return waitpid(child, &status, WNOHANG) == child; })) return true;
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return false;
+}
+
 // A pass that selects nobody prints nothing after its header, and still hears a signal within
 // a block of records: here over a user file far larger than the pass could read meanwhile.
 TEST(LoopEndToEndTest, APassThatPrintsNothingEndsOnASignal) {
@@ -268,11 +277,7 @@ TEST(LoopEndToEndTest, APassThatPrintsNothingEndsOnASignal) {
   EXPECT_TRUE(reading) << "the pass never read the user file";
   kill(child, SIGTERM);
   int status = 0;
-  const bool ended = SpinUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
-  if (!ended) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
+  const bool ended = EndsOrIsKilled(child, status);
   ASSERT_TRUE(ended) << "the pass went on after SIGTERM";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
@@ -303,11 +308,7 @@ TEST(LoopEndToEndTest, ASignalEndsAnLpThatNeverReturnsAndTheRun) {
   EXPECT_TRUE(started) << "lp was never started";
   kill(child, SIGTERM);
   int status = 0;
-  const bool ended = SpinUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
-  if (!ended) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
+  const bool ended = EndsOrIsKilled(child, status);
   const bool lp_left = lp > 0 && kill(lp, 0) == 0;
   if (lp_left) kill(lp, SIGKILL);
   ASSERT_TRUE(ended) << "the program waited on for lp after SIGTERM";
