@@ -3,7 +3,9 @@
  * on the terminal in raw mode without echo and with the keypad on; the start-up screen telling
  * the records of USERS.DAT and the title screen, each until a key or five seconds; then the
  * main menu's texts at their places, in plain attributes, and its one-line prompt, which
- * echoes each printable key typed and erases with Backspace. Enter quits. */
+ * echoes each printable key typed and erases with Backspace; after Enter, a search prompt under
+ * the report screens' header, the rest of the screen blank, which takes keys the same way. Enter
+ * there quits. */
 #include <curses.h>
 #include <fcntl.h>
 #include <locale.h>
@@ -44,8 +46,14 @@ static const struct Line kMenu[] = {
     {18, 14, "GAP is a registered trademark of GAP Development Co."},
 };
 
-static const char kPrompt[] = "Choose 1-7 > ";
-enum { kPromptRow = 20, kPromptColumn = 24 };
+/* The report screens' header, and the search prompt under it. */
+static const struct Line kSearch[] = {
+    {1, 26, "Ardolin Software Development"},
+    {2, 26, "Copyright (C) 2026  All Rights Reserved"},
+    {4, 33, "ROLLBOOKMANAGER"},
+    {5, 38, "v1.0c"},
+    {7, 0, "(Enter 0 to quit at any prompt)"},
+};
 
 static void Draw(const struct Line* lines, size_t count) {
   erase();
@@ -71,11 +79,11 @@ static void Pause(void) {
 
 static int IsBackspace(int key) { return key == KEY_BACKSPACE || key == 127 || key == 8; }
 
-/* Echoes the typed keys after the prompt until Enter. */
-static void Prompt(void) {
+/* Shows `prompt` at `row`, `column` and echoes the typed keys after it until Enter. */
+static void Prompt(int row, int column, const char* prompt) {
   int length = 0;
-  mvaddstr(kPromptRow, kPromptColumn, kPrompt);
-  const int start = kPromptColumn + (int)(sizeof kPrompt - 1);
+  mvaddstr(row, column, prompt);
+  const int start = getcurx(stdscr);
   refresh();
   while (1) {
     const int key = getch();
@@ -83,10 +91,10 @@ static void Prompt(void) {
     if (IsBackspace(key)) {
       if (length == 0) continue;
       --length;
-      mvaddch(kPromptRow, start + length, ' ');
-      move(kPromptRow, start + length);
+      mvaddch(row, start + length, ' ');
+      move(row, start + length);
     } else if (key >= ' ' && key < 127 && length < kMaxAnswer) {
-      mvaddch(kPromptRow, start + length, (chtype)key);
+      mvaddch(row, start + length, (chtype)key);
       ++length;
     } else {
       continue;
@@ -114,7 +122,10 @@ int main(void) {
   Pause();
 
   Draw(kMenu, sizeof kMenu / sizeof kMenu[0]);
-  Prompt();
+  Prompt(20, 24, "Choose 1-7 > ");
+
+  Draw(kSearch, sizeof kSearch / sizeof kSearch[0]);
+  Prompt(8, 0, "Enter First 3 Characters of City to Search > ");
   endwin();
   return 0;
 }

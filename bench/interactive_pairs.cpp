@@ -6,7 +6,8 @@
 // - the CPU time from the start to the main menu shown whole (both cut the start-up and title
 //   pauses short with a key);
 // - the CPU time per key, over KEYS keys (400 unless told) typed one at a time at a prompt
-//   (the program's city search prompt, the bare program's menu prompt), a letter and its
+//   under the report screens' header (the program's city search prompt, the bare program's
+//   like one: curses' work for a key grows with the blank rows under it), a letter and its
 //   erasure with Backspace in turn, each after the echo of the one before has arrived;
 // - the time from writing a key to the terminal until its echo shows (median and 95th
 //   percentile over every key of every run).
@@ -89,8 +90,14 @@ int ProgramToPrompt(VtermSession& session) {
   return 9;
 }
 
-// The bare program takes keys at its menu prompt.
-int BareToPrompt(VtermSession&) { return 21; }
+// The bare program's search prompt, of the same rows as the program's.
+int BareToPrompt(VtermSession& session) {
+  session.SendKeys("\r");
+  Expect(session.WaitForRow(9, "Enter First 3 Characters of City to Search >"), session,
+         "search prompt");
+  session.Settle(kQuiet);
+  return 9;
+}
 
 struct Contestant {
   const char* name;

@@ -83,10 +83,16 @@ void FdKeySource::TakeTerminalChanges() {
 
 KeyEvent FdKeySource::Wait(milliseconds timeout) {
   Deadline deadline = Deadline::FromNow(timeout);
+  bool just_read = false;
   while (true) {
     if (auto event = TakeEvent()) return *event;
     TakeTerminalChanges();
-    if (reading_) loop_.ReadInputNow();
+    // What is waiting is read before the decoder decides, where it must decide now: at the end
+    // of the wait or on a sequence begun. A wait that goes on to the event loop's reads the
+    // keyboard there, and one just woken by the keyboard has just read it.
+    if (reading_ && !just_read && (deadline.Passed(SteadyNow()) || decoder_.waiting())) {
+      loop_.ReadInputNow();
+    }
     const milliseconds now = SteadyNow();
     if (const auto key = decoder_.Next(ended_ ? kLongAfter : now)) return *key;
     const bool closed = ended_ && !decoder_.waiting();
@@ -108,7 +114,7 @@ KeyEvent FdKeySource::Wait(milliseconds timeout) {
       }
       wait = Earlier(wait, now, retry);
     }
-    loop_.Wait({}, wait, EventLoop::Wake::kAnyEvent);
+    just_read = loop_.Wait({}, wait, EventLoop::Wake::kAnyEvent) == EventLoop::End::kInput;
   }
 }
 
