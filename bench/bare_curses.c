@@ -5,7 +5,7 @@
  * main menu's texts at their places, in plain attributes, and its one-line prompt, which
  * echoes each printable key typed and erases with Backspace; after Enter, a search prompt under
  * the report screens' header, the rest of the screen blank, which takes keys the same way. Enter
- * there quits. */
+ * there quits. With an argument, it only writes that and ends. */
 #include <curses.h>
 #include <fcntl.h>
 #include <locale.h>
@@ -103,7 +103,9 @@ static void Prompt(int row, int column, const char* prompt) {
   }
 }
 
-int main(void) {
+int main(int argc, char** argv) {
+  /* As `rollbook --version`: started and ended, for the cost of the start itself. */
+  if (argc > 1) return puts(argv[1]) < 0;
   setlocale(LC_ALL, "");
   if (newterm(NULL, stdout, stdin) == NULL) return 1;
   raw();

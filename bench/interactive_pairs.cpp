@@ -2,7 +2,7 @@
 // a terminal emulator, in turn with bare_curses.c, a bare ncurses program that goes the same
 // way to its main menu and echoes keys at a prompt:
 //   rollbook_interactive_bench [RUNS [KEYS]]
-// For each terminal type, RUNS pairs (7 unless told), each program started afresh:
+// For each terminal type, RUNS pairs (15 unless told), each program started afresh:
 // - the CPU time from the start to the main menu shown whole (both cut the start-up and title
 //   pauses short with a key);
 // - the CPU time per key, over KEYS keys (400 unless told) typed one at a time at a prompt
@@ -11,8 +11,16 @@
 //   erasure with Backspace in turn, each after the echo of the one before has arrived;
 // - the time from writing a key to the terminal until its echo shows (median and 95th
 //   percentile over every key of every run).
+// Beside these, the CPU time of each started with --version, which ends at once: what the start
+// itself costs, the loading of the shared libraries most of it.
 // The CPU time is the kernel's account of the process's time on a processor, to the
 // nanosecond (/proc/PID/task/*/schedstat), read when the process is idle at its key wait.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -35,7 +43,7 @@ namespace {
 using std::chrono::milliseconds;
 using test_support::VtermSession;
 
-constexpr int kDefaultRuns = 7;
+constexpr int kDefaultRuns = 15;
 constexpr int kDefaultKeys = 400;
 constexpr int kRecords = 100;
 constexpr int kRecordSize = 414;
@@ -105,7 +113,31 @@ struct Contestant {
   std::function<int(VtermSession&)> to_prompt;   // gives the prompt's row
 };
 
+// The CPU time of `program` started with --version (output thrown away) from start to end.
+double CpuOfVersion(const std::filesystem::path& program) {
+  const std::string path = program.string();
+  char version[] = "--version";
+  char* argv[] = {const_cast<char*>(path.c_str()), version, nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = -1;
+  const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) throw std::runtime_error("cannot start " + path);
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("failed: " + path + " --version");
+  }
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct RunFigures {
+  double cpu_of_version = 0;
   double cpu_to_menu = 0;
   double cpu_per_key = 0;
   std::vector<double> echo_seconds;
@@ -116,6 +148,7 @@ RunFigures Run(const Contestant& who, const std::string& term, int keys) {
   launch.program = who.program;
   VtermSession session(kRows, kColumns, std::string(kRecords * kRecordSize, ' '), term, {}, launch);
   RunFigures figures;
+  figures.cpu_of_version = CpuOfVersion(who.program.value_or(ROLLBOOK_PROGRAM));
   ToMainMenu(session);
   figures.cpu_to_menu = CpuSeconds(session.pid());
   const int row = who.to_prompt(session);
@@ -150,23 +183,28 @@ void PrintRow(const char* figure, const char* unit, double ours, double bare, do
 
 void MeasureTerminal(const Contestant& ours, const Contestant& bare, const std::string& term,
                      int runs, int keys) {
-  std::vector<double> menu[2], per_key[2], echo[2], menu_ratio, key_ratio;
+  std::vector<double> version[2], menu[2], per_key[2], echo[2], version_ratio, menu_ratio,
+      key_ratio;
   for (int run = 0; run < runs; ++run) {
     const RunFigures a = Run(ours, term, keys);
     const RunFigures b = Run(bare, term, keys);
     const RunFigures* both[2] = {&a, &b};
     for (int which = 0; which < 2; ++which) {
+      version[which].push_back(both[which]->cpu_of_version);
       menu[which].push_back(both[which]->cpu_to_menu);
       per_key[which].push_back(both[which]->cpu_per_key);
       echo[which].insert(echo[which].end(), both[which]->echo_seconds.begin(),
                          both[which]->echo_seconds.end());
     }
+    version_ratio.push_back(a.cpu_of_version / b.cpu_of_version);
     menu_ratio.push_back(a.cpu_to_menu / b.cpu_to_menu);
     key_ratio.push_back(a.cpu_per_key / b.cpu_per_key);
   }
   std::printf("\n== Interactive, TERM=%s, 80x25 (medians of %d runs in turn, %d keys a run) ==\n",
               term.c_str(), runs, keys);
   std::printf("%-32s %-3s %12s %12s %8s\n", "figure", "", "rollbook", "bare curses", "ratio");
+  PrintRow("CPU of --version, start to end", "ms", Median(version[0]) * 1e3,
+           Median(version[1]) * 1e3, Median(version_ratio));
   PrintRow("CPU from start to main menu", "ms", Median(menu[0]) * 1e3, Median(menu[1]) * 1e3,
            Median(menu_ratio));
   PrintRow("CPU per key", "us", Median(per_key[0]) * 1e6, Median(per_key[1]) * 1e6,

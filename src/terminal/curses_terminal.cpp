@@ -250,6 +250,7 @@ void CursesTerminal::PaintRow(int row, std::string_view cells, std::string_view 
   std::size_t first = 0;
   std::size_t end = cells.size();
   if (before.size() == cells.size()) {
+    if (cells == before) return;
     while (first < end && cells[first] == before[first]) ++first;
     while (end > first && cells[end - 1] == before[end - 1]) --end;
     if (first == end) return;
