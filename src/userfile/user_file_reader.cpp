@@ -65,6 +65,7 @@ void UserFileReader::Open() {
   next_offset_ = 0;
   buffered_ = taken_ = 0;
   at_end_ = false;
+  buffer_.resize(kRecordsPerRead);
 }
 
 bool UserFileReader::Next(UserRecord& record) {
@@ -85,8 +86,6 @@ bool UserFileReader::FillBuffer() {
   if (at_end_) return false;
   if (block_check_) block_check_();
   taken_ = 0;
-  // Made at the first read, not at Open: the start-up check only measures the file.
-  if (buffer_.empty()) buffer_.resize(kRecordsPerRead);
   // The records are read straight into their bytes: a record is nothing but its 414 bytes.
   auto* const bytes = reinterpret_cast<char*>(buffer_.data());
   const std::size_t room = buffer_.size() * UserRecord::kSize;
