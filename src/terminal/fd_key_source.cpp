@@ -87,12 +87,9 @@ KeyEvent FdKeySource::Wait(milliseconds timeout) {
   while (true) {
     if (auto event = TakeEvent()) return *event;
     TakeTerminalChanges();
-    // What is waiting is read before the decoder decides, where it must decide now: at the end
-    // of the wait or on a sequence begun. A wait that goes on to the event loop's reads the
-    // keyboard there, and one just woken by the keyboard has just read it.
-    if (reading_ && !just_read && (deadline.Passed(SteadyNow()) || decoder_.waiting())) {
-      loop_.ReadInputNow();
-    }
+    // What is waiting is read here only at the end of the wait: a wait that goes on reads the
+    // keyboard in the event loop's, and one just woken by the keyboard has just read it.
+    if (reading_ && !just_read && deadline.Passed(SteadyNow())) loop_.ReadInputNow();
     const milliseconds now = SteadyNow();
     if (const auto key = decoder_.Next(ended_ ? kLongAfter : now)) return *key;
     const bool closed = ended_ && !decoder_.waiting();
