@@ -143,7 +143,7 @@ struct RunFigures {
   std::vector<double> echo_seconds;
 };
 
-RunFigures Run(const Contestant& who, const std::string& term, int keys) {
+RunFigures RunOnce(const Contestant& who, const std::string& term, int keys) {
   test_support::Launch launch;
   launch.program = who.program;
   VtermSession session(kRows, kColumns, std::string(kRecords * kRecordSize, ' '), term, {}, launch);
@@ -166,6 +166,14 @@ RunFigures Run(const Contestant& who, const std::string& term, int keys) {
   session.Settle(kQuiet);
   figures.cpu_per_key = (CpuSeconds(session.pid()) - cpu_before) / keys;
   return figures;
+}
+
+RunFigures Run(const Contestant& who, const std::string& term, int keys) {
+  try {
+    return RunOnce(who, term, keys);
+  } catch (const std::exception& error) {
+    throw std::runtime_error(std::string(who.name) + ", TERM=" + term + ": " + error.what());
+  }
 }
 
 double Percentile(std::vector<double> values, double fraction) {
