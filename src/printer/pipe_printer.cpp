@@ -42,29 +42,33 @@ std::size_t WholeLinesWithin(std::string_view bytes, std::size_t most) {
   return last_line_feed == std::string_view::npos ? most : last_line_feed + 1;
 }
 
-}  // namespace
-
-PipePrinter::PipePrinter(UniqueFd fd, PrinterOptions options)
-    : fd_(std::move(fd)), options_(options) {
-  const int size = ::fcntl(fd_.get(), F_GETPIPE_SZ);
-  if (size > 0) size_ = static_cast<std::size_t>(size);
-}
-
 // Only an empty pipe is known to have room for all of its size: the pages of one that holds
 // bytes may be partly taken, so that a write larger than PIPE_BUF that seems to fit may be cut.
-std::size_t PipePrinter::Room() const {
+std::size_t Room(int fd, std::size_t pipe_size) {
   int held = 0;
-  if (size_ == 0 || ::ioctl(fd_.get(), FIONREAD, &held) != 0) return 0;
-  return held == 0 ? size_ : 0;
+  if (pipe_size == 0 || ::ioctl(fd, FIONREAD, &held) != 0) return 0;
+  return held == 0 ? pipe_size : 0;
 }
 
-// Lines that fit the room go in one write; otherwise whole lines of at most PIPE_BUF, each of
-// which the kernel takes whole or not at all, waiting for its room.
+}  // namespace
+
+std::size_t PipeSize(int fd) {
+  const int size = ::fcntl(fd, F_GETPIPE_SZ);
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
+}
+
+std::size_t WholePipeWrite(int fd, std::size_t pipe_size, std::string_view bytes) {
+  const std::size_t room = Room(fd, pipe_size);
+  return WholeLinesWithin(bytes, room > PIPE_BUF ? room : std::size_t{PIPE_BUF});
+}
+
+PipePrinter::PipePrinter(UniqueFd fd, PrinterOptions options)
+    : fd_(std::move(fd)), options_(options), size_(PipeSize(fd_.get())) {}
+
+// Each piece is taken whole or not at all, waiting for its room.
 void PipePrinter::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const std::size_t room = Room();
-    const std::size_t piece =
-        WholeLinesWithin(bytes, room > PIPE_BUF ? room : std::size_t{PIPE_BUF});
+    const std::size_t piece = WholePipeWrite(fd_.get(), size_, bytes);
     WriteWhole(bytes.substr(0, piece));
     bytes.remove_prefix(piece);
   }
