@@ -42,14 +42,6 @@ std::size_t WholeLinesWithin(std::string_view bytes, std::size_t most) {
   return last_line_feed == std::string_view::npos ? most : last_line_feed + 1;
 }
 
-// Only an empty pipe is known to have room for all of its size: the pages of one that holds
-// bytes may be partly taken, so that a write larger than PIPE_BUF that seems to fit may be cut.
-std::size_t Room(int fd, std::size_t pipe_size) {
-  int held = 0;
-  if (pipe_size == 0 || ::ioctl(fd, FIONREAD, &held) != 0) return 0;
-  return held == 0 ? pipe_size : 0;
-}
-
 }  // namespace
 
 std::size_t PipeSize(int fd) {
@@ -57,9 +49,15 @@ std::size_t PipeSize(int fd) {
   return size > 0 ? static_cast<std::size_t>(size) : 0;
 }
 
-std::size_t WholePipeWrite(int fd, std::size_t pipe_size, std::string_view bytes) {
-  const std::size_t room = Room(fd, pipe_size);
-  return WholeLinesWithin(bytes, room > PIPE_BUF ? room : std::size_t{PIPE_BUF});
+// Only an empty pipe is known to have room for all of its size: the pages of one that holds
+// bytes may be partly taken, so that a write larger than PIPE_BUF that seems to fit may be cut.
+PipePiece WholePipeWrite(int fd, std::size_t pipe_size, std::string_view bytes) {
+  int held = 0;
+  if (pipe_size == 0 || ::ioctl(fd, FIONREAD, &held) != 0) {
+    return {WholeLinesWithin(bytes, PIPE_BUF), true};
+  }
+  const std::size_t most = held == 0 ? std::max(pipe_size, std::size_t{PIPE_BUF}) : PIPE_BUF;
+  return {WholeLinesWithin(bytes, most), 2 * static_cast<std::size_t>(held) >= pipe_size};
 }
 
 PipePrinter::PipePrinter(UniqueFd fd, PrinterOptions options)
@@ -68,7 +66,7 @@ PipePrinter::PipePrinter(UniqueFd fd, PrinterOptions options)
 // Each piece is taken whole or not at all, waiting for its room.
 void PipePrinter::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const std::size_t piece = WholePipeWrite(fd_.get(), size_, bytes);
+    const std::size_t piece = WholePipeWrite(fd_.get(), size_, bytes).length;
     WriteWhole(bytes.substr(0, piece));
     bytes.remove_prefix(piece);
   }

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,13 +89,23 @@ class StandardOutputPrinter : public PrinterConnection {
 
  private:
   // A block in writes that the pipe takes whole, as a named pipe takes them: a signal that
-  // ends the program between two leaves whole lines.
+  // ends the program between two leaves whole lines. Standard output is left blocking, as the
+  // program shares it; so before a piece that may have to wait for the reader, the wait is
+  // the event loop's, which a signal that ends the program ends.
   void WriteIntoPipe(std::string_view bytes) {
     while (!bytes.empty()) {
-      const std::size_t piece = WholePipeWrite(STDOUT_FILENO, pipe_size_, bytes);
-      WriteStandardOutput(bytes.substr(0, piece), loop_);
-      bytes.remove_prefix(piece);
+      const PipePiece piece = WholePipeWrite(STDOUT_FILENO, pipe_size_, bytes);
+      if (piece.may_wait) AwaitRoom();
+      WriteStandardOutput(bytes.substr(0, piece.length), loop_);
+      bytes.remove_prefix(piece.length);
     }
+  }
+  void AwaitRoom() {
+    pollfd watch{STDOUT_FILENO, POLLOUT, 0};
+    if (AwaitPrinter(loop_, watch, Deadline::FromNow(kReaderPatience)) != EventLoop::End::kSignal) {
+      return;
+    }
+    if (const auto signal = loop_->Termination()) throw ProgramEnd(EndReason::kSignal, *signal);
   }
 
   bool as_text_;
