@@ -4,8 +4,8 @@
 #   ./dev.sh test   install what is missing, build, and run every test, plain and with sanitizers,
 #                   then each fuzz target for a short while
 #   ./dev.sh bench  install what is missing, build, and measure the record passes and the reader
-#                   against plain reads and writes and a C writer of the same bytes, the start-up
-#                   and the peak memory
+#                   against plain reads and writes and a C writer of the same bytes, the start-up,
+#                   the peak memory, and the program in a terminal against a bare ncurses program
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -46,7 +46,8 @@ usage: ./dev.sh COMMAND
   bench  set up, build, and benchmark the reader, every report, the label run and the label
          templates on sample files of 10^4, 10^5 and 10^6 members in build/bench-data (about
          3.5 GB of disk), in the program and as whole processes against a C writer of the same
-         bytes, then the start-up and the peak memory up to 4x10^6 members; prints the tables
+         bytes, then the start-up and the peak memory up to 4x10^6 members, then the program
+         in an 80x25 terminal against a bare ncurses program; prints the tables
 USAGE
 }
 
@@ -144,6 +145,8 @@ command_bench() {
   fi
   say "benchmarking (user files and printer files in $BENCH_DIR)"
   "$ROOT/build/default/bench/rollbook_bench" "$BENCH_DIR"
+  say "benchmarking the program in a terminal against a bare ncurses program"
+  "$ROOT/build/default/bench/rollbook_interactive_bench"
 }
 
 case "${1:-}" in

@@ -217,33 +217,56 @@ void CursesTerminal::Paint(bool force) {
     force = true;
   }
   const int first_row = (LINES < Screen::kRows && shown_.row() == Screen::kRows) ? 2 : 1;
-  if (force || painted_version_ != shown_.version() || painted_first_row_ != first_row) {
+  // Column 81 (a full row) shows the cursor on the last column.
+  const Cell cursor{shown_.row() - first_row, std::min(shown_.column(), Screen::kColumns) - 1};
+  const bool changed =
+      force || painted_version_ != shown_.version() || painted_first_row_ != first_row;
+  // A wait that shows the screen again unchanged sends nothing.
+  if (!changed && cursor == painted_cursor_) {
+    RingBeeps();
+    return;
+  }
+  if (changed) {
     const bool every_row = force || !painted_version_ || painted_first_row_ != first_row;
     const int rows = std::min(LINES, Screen::kRows);
-    std::array<cchar_t, Screen::kColumns> line{};
     for (int row = 0; row < rows; ++row) {
-      const std::string_view cells = shown_.Row(first_row + row);
-      // A typed key changes one row: only changed rows are converted and handed to curses.
-      if (!every_row && cells == painted_.Row(first_row + row)) continue;
-      for (int column = 0; column < Screen::kColumns; ++column) {
-        const wchar_t glyph[2] = {
-            charset_.Glyph(static_cast<std::uint8_t>(cells[static_cast<std::size_t>(column)])), 0};
-        setcchar(&line[static_cast<std::size_t>(column)], glyph, A_NORMAL, 0, nullptr);
-      }
-      mvadd_wchnstr(row, 0, line.data(), Screen::kColumns);
+      PaintRow(row, shown_.Row(first_row + row),
+               every_row ? std::string_view() : painted_.Row(first_row + row));
     }
     painted_ = shown_;
     painted_version_ = shown_.version();
     painted_first_row_ = first_row;
   }
-  // Column 81 (a full row) shows the cursor on the last column.
-  move(shown_.row() - first_row, std::min(shown_.column(), Screen::kColumns) - 1);
+  move(cursor.row, cursor.column);
+  painted_cursor_ = cursor;
   refresh();
   writer_.Send();
-  if (shown_.beeps() != beeps_rung_) {
-    beeps_rung_ = shown_.beeps();
-    Emit(Capability("bel"));
+  RingBeeps();
+}
+
+void CursesTerminal::PaintRow(int row, std::string_view cells, std::string_view before) {
+  // A typed key changes one cell: only the changed cells are converted and handed to curses,
+  // so that curses compares no more than those with what the terminal shows.
+  std::size_t first = 0;
+  std::size_t end = cells.size();
+  if (before.size() == cells.size()) {
+    if (cells == before) return;
+    while (first < end && cells[first] == before[first]) ++first;
+    while (end > first && cells[end - 1] == before[end - 1]) --end;
+    if (first == end) return;
   }
+  std::array<cchar_t, Screen::kColumns> line{};
+  for (std::size_t column = first; column < end; ++column) {
+    const wchar_t glyph[2] = {charset_.Glyph(static_cast<std::uint8_t>(cells[column])), 0};
+    setcchar(&line[column - first], glyph, A_NORMAL, 0, nullptr);
+  }
+  mvadd_wchnstr(row, static_cast<int>(first), line.data(), static_cast<int>(end - first));
+}
+
+void CursesTerminal::RingBeeps() {
+  if (shown_.beeps() == beeps_rung_) return;
+  beeps_rung_ = shown_.beeps();
+  Emit(Capability("bel"));
 }
 
 void CursesTerminal::PaintNotice() {

@@ -63,6 +63,11 @@ class CursesTerminal final : public TerminalSession, public Display, public KeyS
   // as Esc), on or off.
   void KeyModes(bool on);
   void Paint(bool force);
+  // Hands curses the cells of row `row` (from 0) that differ from `before`, every cell when
+  // `before` is empty.
+  void PaintRow(int row, std::string_view cells, std::string_view before);
+  // The bell, once for each beep of the screen since the last.
+  void RingBeeps();
   void PaintNotice();
   // Takes the terminal's new size and paints everything again.
   void Resize();
@@ -90,6 +95,13 @@ class CursesTerminal final : public TerminalSession, public Display, public KeyS
   Screen painted_;
   std::optional<std::uint64_t> painted_version_;
   int painted_first_row_ = 0;
+  // Where curses was last told the cursor stands, from 0.
+  struct Cell {
+    int row = -1;
+    int column = -1;
+    bool operator==(const Cell&) const = default;
+  };
+  Cell painted_cursor_;
   bool notice_painted_ = false;
   std::uint64_t beeps_rung_ = 0;
   bool alternate_screen_ = false;

@@ -83,10 +83,13 @@ void FdKeySource::TakeTerminalChanges() {
 
 KeyEvent FdKeySource::Wait(milliseconds timeout) {
   Deadline deadline = Deadline::FromNow(timeout);
+  bool just_read = false;
   while (true) {
     if (auto event = TakeEvent()) return *event;
     TakeTerminalChanges();
-    if (reading_) loop_.ReadInputNow();
+    // What is waiting is read here only at the end of the wait: a wait that goes on reads the
+    // keyboard in the event loop's, and one just woken by the keyboard has just read it.
+    if (reading_ && !just_read && deadline.Passed(SteadyNow())) loop_.ReadInputNow();
     const milliseconds now = SteadyNow();
     if (const auto key = decoder_.Next(ended_ ? kLongAfter : now)) return *key;
     const bool closed = ended_ && !decoder_.waiting();
@@ -108,7 +111,7 @@ KeyEvent FdKeySource::Wait(milliseconds timeout) {
       }
       wait = Earlier(wait, now, retry);
     }
-    loop_.Wait({}, wait, EventLoop::Wake::kAnyEvent);
+    just_read = loop_.Wait({}, wait, EventLoop::Wake::kAnyEvent) == EventLoop::End::kInput;
   }
 }
 

@@ -58,6 +58,8 @@ void TerminalWriter::Send(std::string_view bytes) {
       const ssize_t got = ::read(curses_pipe_.get(), piece.data(), piece.size());
       if (got <= 0) break;
       Write(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+      // A pipe gives all it holds, up to the piece: a shorter read emptied it.
+      if (static_cast<std::size_t>(got) < piece.size()) break;
     }
   }
   Write(bytes);

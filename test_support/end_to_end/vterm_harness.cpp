@@ -82,7 +82,8 @@ VtermSession::VtermSession(int rows, int columns, std::optional<std::string> use
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 
-  Start(ROLLBOOK_PROGRAM, term, environment, launch);
+  Start(launch.program ? launch.program->string() : std::string(ROLLBOOK_PROGRAM), term,
+        environment, launch);
   if (launch.from_shell) SendKeys(std::string(ROLLBOOK_PROGRAM) + "\r");
 }
 

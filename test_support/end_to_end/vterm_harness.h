@@ -43,6 +43,8 @@ struct Launch {
   // The program's nice value: a test that must catch it in the middle of a run on a busy
   // machine runs it at the lowest priority, so that the test is not left waiting behind it.
   int nice = 0;
+  // Another program started in the built program's place (a benchmark's reference program).
+  std::optional<std::filesystem::path> program;
 };
 
 // How the program ended.
