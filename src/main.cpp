@@ -231,9 +231,9 @@ int RunWith(rollbook::EventLoop& loop, const std::vector<std::string_view>& argu
 int main(int argc, char** argv) {
   const ClosedDescriptors closed = OpenStandardDescriptors();
   if (!closed.ok) return 1;
+  if (!HasMemoryToStart()) return OutOfMemory();
   // The signal policy before anything else, for the menus and the commands alike: SIGPIPE
   // and SIGXFSZ ignored, so a reader gone away and a file size limit fail the write.
-  if (!HasMemoryToStart()) return OutOfMemory();
   std::unique_ptr<rollbook::EventLoop> loop;
   try {
     loop = std::make_unique<rollbook::EventLoop>();
