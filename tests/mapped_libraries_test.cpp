@@ -1,5 +1,6 @@
 // The libraries the program maps: the menus and the printed reports run without those of the
-// workbook and the PDF pages, which only their own commands load.
+// workbook and the PDF pages, which only their own commands load; a module that cannot be
+// loaded ends its command with one line.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "modules/module_table.h"
+#include "test_support/end_to_end/plain_run.h"
 #include "test_support/end_to_end/reliability_support.h"
 #include "test_support/end_to_end/session_steps.h"
 #include "test_support/end_to_end/vterm_harness.h"
@@ -75,6 +79,44 @@ TEST(MappedLibrariesTest, AReportCommandMapsNoLibraryOfTheOutputs) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_GT(report.size(), 65536u) << "the report did not outlast the pipe";
+}
+
+// The program linked with a folder of modules that lacks the PDF module and holds a workbook
+// module of another build: each command that needs one fails with its line, status 1 and
+// nothing written.
+TEST(MappedLibrariesTest, AModuleThatCannotBeLoadedEndsItsCommandWithOneLine) {
+  const std::string folder = REFUSED_MODULES;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"labels", "--from", "1", "--to", "9", "--sheet", "5160", "--pdf", "out.pdf"},
+       "rollbook: PDF output: " + folder +
+           "/rollbook-pdf.so: cannot open shared object file: No such file or directory\n"},
+      {{"templates", "--sheet", "5160", "--pdf", "out.pdf"},
+       "rollbook: PDF output: " + folder +
+           "/rollbook-pdf.so: cannot open shared object file: No such file or directory\n"},
+      {{"export", "--xlsx", "out.xlsx"},
+       "rollbook: workbook output: " + folder +
+           "/rollbook-workbook.so: a module of another build (0.9 of another build, the "
+           "program's " +
+           kModuleBuild + ")\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const TempFolder board;
+    std::ofstream(board / "USERS.DAT", std::ios::binary) << NumberedMembers(3);
+    const PlainRun run = RunProgramToEnd(REFUSING_PROGRAM, board.path(), c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(board.path())) {
+      left.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"USERS.DAT"});
+  }
 }
 
 }  // namespace
