@@ -34,16 +34,18 @@ double Seconds(const timeval& time) {
   return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
 }
 
-// Runs the program in `folder`, its standard output thrown away; the operating system's own
-// account of the finished process. Spawned without copying this process, which holds the
-// printer bytes of every pass: a fork would cost the child the copy of its page tables.
-Figures RunProcess(const std::vector<std::string>& command, const std::filesystem::path& folder) {
+// Runs the program in `folder`, its standard output `output` (thrown away unless told); the
+// operating system's own account of the finished process. Spawned without copying this
+// process, which holds the printer bytes of every pass: a fork would cost the child the copy
+// of its page tables.
+Figures RunProcess(const std::vector<std::string>& command, const std::filesystem::path& folder,
+                   const std::filesystem::path& output = "/dev/null") {
   std::vector<char*> argv;
   for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   const auto start = std::chrono::steady_clock::now();
   pid_t child = -1;
@@ -89,11 +91,34 @@ struct Commands {
   std::vector<std::string> line;
 };
 
+// `printer`: the program's printer setting; `written`: the path the C writer writes, the same
+// file or pipe ("/dev/stdout" for the setting "-").
+Commands CommandsFor(const Programs& programs, const CommandPass& pass, const std::string& printer,
+                     const std::string& written) {
+  return {Joined(Joined({programs.rollbook.string()}, pass.arguments), {"--printer", printer}),
+          Joined({programs.reference_writer.string(), "block", written}, pass.arguments),
+          Joined({programs.reference_writer.string(), "line", written}, pass.arguments)};
+}
+
 Commands CommandsFor(const Programs& programs, const CommandPass& pass,
                      const std::string& printer) {
-  return {Joined(Joined({programs.rollbook.string()}, pass.arguments), {"--printer", printer}),
-          Joined({programs.reference_writer.string(), "block", printer}, pass.arguments),
-          Joined({programs.reference_writer.string(), "line", printer}, pass.arguments)};
+  return CommandsFor(programs, pass, printer, printer);
+}
+
+// Where a pair prints: a file, a named pipe, or standard output into that pipe.
+enum class Into { kFile, kPipe, kStandardOutput };
+constexpr Into kDestinations[] = {Into::kFile, Into::kPipe, Into::kStandardOutput};
+
+const char* IntoName(Into into) {
+  switch (into) {
+    case Into::kFile:
+      return "file";
+    case Into::kPipe:
+      return "pipe";
+    case Into::kStandardOutput:
+      return "-|";
+  }
+  return "";
 }
 
 // Runs the three into files and compares their bytes; returns how many the pass prints.
@@ -131,7 +156,7 @@ struct PairRow {
 
 PairRow TimePair(const Commands& commands, const std::filesystem::path& folder,
                  const std::filesystem::path& file, PipeDrain* drain, std::size_t bytes,
-                 bool with_line, int runs) {
+                 bool with_line, int runs, const std::filesystem::path& output) {
   std::vector<double> cpu[3], wall[3], cpu_ratio_block, wall_ratio_block, cpu_ratio_line;
   long peak = 0;
   for (int run = 0; run < runs; ++run) {
@@ -141,7 +166,7 @@ PairRow TimePair(const Commands& commands, const std::filesystem::path& folder,
       figures[which] = RunProcess(which == 0   ? commands.program
                                   : which == 1 ? commands.block
                                                : commands.line,
-                                  folder);
+                                  folder, output);
       if (drain != nullptr) drain->AwaitDrained(bytes);
       cpu[which].push_back(figures[which].cpu_seconds);
       wall[which].push_back(figures[which].wall_seconds);
@@ -299,16 +324,19 @@ void RunProcessPairs(const Programs& programs, const BenchFiles& files, PipeDrai
       // The templates print the same few lines whatever the file: one size is enough.
       if (pass.name == "templates" && records != sizes.front()) continue;
       const std::size_t bytes = CheckSameBytes(programs, files, pass, records);
-      for (PipeDrain* into : {static_cast<PipeDrain*>(nullptr), &drain}) {
-        const auto file = into == nullptr ? files.OutputFile("pair") : drain.path();
-        const Commands commands = CommandsFor(programs, pass, file.string());
+      for (const Into into : kDestinations) {
+        PipeDrain* const pipe = into == Into::kFile ? nullptr : &drain;
+        const auto file = pipe == nullptr ? files.OutputFile("pair") : drain.path();
+        const bool standard_output = into == Into::kStandardOutput;
+        const Commands commands = standard_output ? CommandsFor(programs, pass, "-", "/dev/stdout")
+                                                  : CommandsFor(programs, pass, file.string());
         const bool with_line = records <= kMostLineWriterRecords;
-        const PairRow row = TimePair(commands, folder, file, into, bytes, with_line, runs);
+        const PairRow row = TimePair(commands, folder, file, pipe, bytes, with_line, runs,
+                                     standard_output ? drain.path() : "/dev/null");
         std::printf("%-9d %-16.*s %-5s %9.2f %9.2f %9.2f %9.2f %9.2f", records,
-                    static_cast<int>(pass.name.size()), pass.name.data(),
-                    into == nullptr ? "file" : "pipe", row.program.cpu_seconds * 1e3,
-                    row.program.wall_seconds * 1e3, row.block.cpu_seconds * 1e3,
-                    row.cpu_ratio_block, row.wall_ratio_block);
+                    static_cast<int>(pass.name.size()), pass.name.data(), IntoName(into),
+                    row.program.cpu_seconds * 1e3, row.program.wall_seconds * 1e3,
+                    row.block.cpu_seconds * 1e3, row.cpu_ratio_block, row.wall_ratio_block);
         if (row.line) {
           std::printf(" %9.2f %9.2f\n", row.line->cpu_seconds * 1e3, row.cpu_ratio_line);
         } else {
@@ -320,7 +348,8 @@ void RunProcessPairs(const Programs& programs, const BenchFiles& files, PipeDrai
   Truncate(files.OutputFile("pair"));
   std::printf(
       "  x block: the program's CPU / the C block writer's, pair by pair (x wall: the same for "
-      "wall time);\n  x line: against the C writer with one write a line\n");
+      "wall time);\n  x line: against the C writer with one write a line; -|: --printer - "
+      "(the C writer: /dev/stdout) with standard output the pipe\n");
   PrintStartUp(programs);
   PrintPeakMemory(programs, files, memory_sizes);
 }

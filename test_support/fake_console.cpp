@@ -88,7 +88,7 @@ class MemoryPrinterOpener::Device : public PrinterConnection {
     if (printer_.stop_pending_) throw ProgramEnd(EndReason::kSignal, SIGTERM);
   }
   std::size_t BlockSize() const override { return printer_.block_size_; }
-  bool StopPending() const override { return printer_.stop_pending_; }
+  const std::atomic<bool>* StopFlag() const override { return &printer_.stop_pending_; }
   void BeginRun(std::string_view name) override {
     printer_.run_names_.push_back({std::string(name), printer_.bytes_.size()});
   }

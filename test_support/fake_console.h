@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -103,7 +104,7 @@ class MemoryPrinterOpener : public PrinterOpener {
   std::optional<std::size_t> failure_at_;
   std::string write_failure_;
   std::size_t block_size_ = 0;
-  bool stop_pending_ = false;
+  std::atomic<bool> stop_pending_{false};
 };
 
 // A display that shows nothing: tests read the screen model.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -319,6 +321,61 @@ TEST(CommandLineEndToEndTest, StandardOutputClosedOrFullIsNamedWithTheReason) {
       {.folder = board.path(), .arguments = {"report", "complete"}, .output = Output::kClosed});
   EXPECT_EQ(printing.status, 0) << printing.err;
   EXPECT_TRUE(fs::exists(board.path() / "PRINTER.TXT"));
+}
+
+// The exit status of `child` once it has ended; nullopt when it is still running after the
+// patience, when it is killed.
+std::optional<int> AwaitExit(pid_t child) {
+  for (int waited = 0; waited < kPatienceMs; waited += 10) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    ::usleep(10'000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return std::nullopt;
+}
+
+// `| less` left at its first page: the program waits for the reader, and a terminating signal
+// still ends it, with whole lines in the pipe.
+TEST(CommandLineEndToEndTest, ASignalEndsAPreviewWhoseReaderStoppedWithWholeLinesInThePipe) {
+  constexpr std::uintmax_t kRecords = 200'000;
+  // The complete list's line for a member of zero bytes: 74 of them, then CR LF.
+  constexpr std::size_t kWholeReport = kRecords * 76;
+  const TempFolder folder;
+  std::ofstream(folder / "USERS.DAT", std::ios::binary).close();
+  fs::resize_file(folder / "USERS.DAT", kRecords * 414);
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  ASSERT_EQ(::pipe2(out_pipe, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(err_pipe, O_CLOEXEC), 0);
+  const Launch launch{.folder = folder.path(),
+                      .arguments = {"report", "complete", "--printer", "-"}};
+  const pid_t child = ::fork();
+  if (child == 0) StartProgram(launch, out_pipe[1], err_pipe[1], nullptr);
+  ::close(err_pipe[1]);
+  std::string out = ReadAll(out_pipe[0], 100'000);
+  ASSERT_EQ(out.size(), 100'000u) << "the report did not start";
+  // The reader stops; once the pipe takes no more (the test's own write end says so), the
+  // program must wait for it.
+  pollfd room{out_pipe[1], POLLOUT, 0};
+  for (int waited = 0; waited < kPatienceMs && ::poll(&room, 1, 0) == 1; waited += 10) {
+    ::usleep(10'000);
+  }
+  ::close(out_pipe[1]);
+  ASSERT_EQ(room.revents & POLLOUT, 0) << "the pipe did not fill";
+  ::kill(child, SIGTERM);
+  const std::optional<int> status = AwaitExit(child);
+  out += ReadAll(out_pipe[0]);
+  ::close(out_pipe[0]);
+  const std::string err = ReadAll(err_pipe[0]);
+  ::close(err_pipe[0]);
+  ASSERT_TRUE(status.has_value()) << "the signal did not end the program";
+  EXPECT_EQ(*status, 128 + SIGTERM) << err;
+  EXPECT_LT(out.size(), kWholeReport / 4) << "the pass ran on after the signal";
+  EXPECT_TRUE(out.ends_with("\r\n")) << out.substr(out.size() - 80);
 }
 
 // `| head`: the command ends quietly with 0 when its reader has gone, early or midway.

@@ -65,6 +65,7 @@ std::size_t HandOverAt(std::size_t block_size) {
 bool PrinterChannel::OpenUnlessClosed() {
   if (closed_) return false;
   connection_ = opener_.Open();
+  stop_ = connection_->StopFlag();
   hand_over_at_ = HandOverAt(connection_->BlockSize());
   if (!run_name_.empty()) connection_->BeginRun(run_name_);
   return true;
@@ -121,6 +122,7 @@ void PrinterChannel::Close() {
   pending_.clear();
   finished_ = 0;
   connection_.reset();
+  stop_ = nullptr;
   hand_over_at_ = SIZE_MAX;
   closed_ = true;
 }

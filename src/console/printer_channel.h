@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -35,9 +36,14 @@ class PrinterConnection {
   // lines up to about this many before it hands them over. 0: each line as it ends, as a
   // printer port takes one write a line, each with its own timeout.
   virtual std::size_t BlockSize() const { return 0; }
-  // Whether the lines gathered so far are to be handed over at once: a signal that ends the
-  // program has come. Asked after every line, so it costs one load of a flag.
-  virtual bool StopPending() const { return false; }
+  // The flag that is set once the lines gathered so far are to be handed over at once, as a
+  // signal that ends the program has come; nullptr when no stop ever comes. Asked once, when
+  // the connection opens: the flag is read after every line, so each look is one load.
+  virtual const std::atomic<bool>* StopFlag() const { return nullptr; }
+  bool StopPending() const {
+    const std::atomic<bool>* const flag = StopFlag();
+    return flag != nullptr && flag->load(std::memory_order_relaxed);
+  }
 };
 
 // Opens the printer destination when the first byte is printed; throws Failure when it cannot.
@@ -141,7 +147,7 @@ class PrinterChannel final : public PrintTarget {
   // What is waiting counts as finished, and a full block goes to the connection. When a stop
   // is pending, what was finished before goes at once and the connection ends the program.
   void Finish() {
-    if (connection_ != nullptr && connection_->StopPending()) HandOverBeforeStop();
+    if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) HandOverBeforeStop();
     finished_ = pending_.size();
     if (finished_ >= hand_over_at_) HandOver();
   }
@@ -161,6 +167,8 @@ class PrinterChannel final : public PrintTarget {
 
   PrinterOpener& opener_;
   std::unique_ptr<PrinterConnection> connection_;
+  // The connection's stop flag; nullptr for none, or no connection.
+  const std::atomic<bool>* stop_ = nullptr;
   std::string run_name_;
   ByteBuffer pending_;
   // The bytes at the front of pending_ that finished lines and statements.

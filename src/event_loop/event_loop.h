@@ -40,7 +40,11 @@ class EventLoop {
   EventLoop& operator=(const EventLoop&) = delete;
 
   SignalPolicy& signals() { return signals_; }
-  std::optional<int> Termination() const { return signals_.Termination(); }
+  std::optional<int> Termination() const {
+    if (!termination_flag().load(std::memory_order_relaxed)) return std::nullopt;
+    return signals_.Termination();
+  }
+  const std::atomic<bool>& termination_flag() const { return termination_flag_; }
 
   // The keyboard read while waiting; nullptr for none.
   void Watch(InputWatcher* keyboard) { keyboard_ = keyboard; }
@@ -55,6 +59,7 @@ class EventLoop {
   bool Woken(Wake wake) const;
 
   SignalPolicy signals_;
+  const std::atomic<bool>& termination_flag_ = signals_.termination_flag();
   InputWatcher* keyboard_ = nullptr;
 };
 

@@ -16,8 +16,11 @@ namespace rollbook {
 
 namespace {
 
-// One bit per signal number that has come and not been taken; the wake pipe's write end.
+// One bit per signal number that has come and not been taken; whether one of them ends the
+// program (set after its bit, for the one load of a flag that a record pass makes per line);
+// the wake pipe's write end.
 std::atomic<std::uint64_t> g_pending_signals{0};
+std::atomic<bool> g_termination_came{false};
 std::atomic<int> g_wake_write{-1};
 int g_wake_read = -1;
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
@@ -32,9 +35,9 @@ constexpr std::array kEvents{SIGINT, SIGWINCH, SIGCONT, SIGTSTP};
 constexpr std::array kCrashes{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
 // Signal numbers run from 1 to 64.
-std::uint64_t Bit(int signal) { return std::uint64_t{1} << (signal - 1); }
+constexpr std::uint64_t Bit(int signal) { return std::uint64_t{1} << (signal - 1); }
 
-std::uint64_t EventBits() {
+constexpr std::uint64_t EventBits() {
   std::uint64_t bits = 0;
   for (const int signal : kEvents) bits |= Bit(signal);
   return bits;
@@ -43,6 +46,7 @@ std::uint64_t EventBits() {
 extern "C" void RecordSignal(int signal) {
   const int saved_errno = errno;
   g_pending_signals.fetch_or(Bit(signal));
+  if ((Bit(signal) & EventBits()) == 0) g_termination_came.store(true);
   if (const int fd = g_wake_write.load(); fd >= 0) {
     [[maybe_unused]] const ssize_t written = write(fd, "", 1);
   }
@@ -75,6 +79,7 @@ SignalPolicy::SignalPolicy() {
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot make a pipe");
   g_wake_read = ends[0];
   g_pending_signals.store(0);
+  g_termination_came.store(false);
   g_wake_write.store(ends[1]);
   for (int signal : kTerminatingFixed) Install(signal, RecordSignal, 0);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, RecordSignal, 0);
@@ -110,6 +115,8 @@ void SignalPolicy::Install(int signal, void (*handler)(int), int flags) {
 
 int SignalPolicy::wake_fd() const { return g_wake_read; }
 
+const std::atomic<bool>& SignalPolicy::termination_flag() const { return g_termination_came; }
+
 void SignalPolicy::Drain() const {
   std::array<char, 64> sink;
   while (read(g_wake_read, sink.data(), sink.size()) > 0) {
@@ -117,6 +124,8 @@ void SignalPolicy::Drain() const {
 }
 
 std::optional<int> SignalPolicy::Termination() const {
+  // After a relaxed look at termination_flag: the bits stored before the flag are seen.
+  std::atomic_thread_fence(std::memory_order_acquire);
   const std::uint64_t pending = g_pending_signals.load() & ~EventBits();
   if (pending == 0) return std::nullopt;
   return std::countr_zero(pending) + 1;

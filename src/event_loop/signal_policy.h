@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <atomic>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,10 @@ class SignalPolicy {
 
   // The signal that ends the program, once one has come.
   std::optional<int> Termination() const;
+  // True once a signal that ends the program has come: a flag to read with one relaxed load
+  // where Termination would be asked too often (after every printer line), Termination then
+  // telling which signal it was.
+  const std::atomic<bool>& termination_flag() const;
   // `signal` (SIGINT, SIGWINCH, SIGCONT, SIGTSTP) came since the last call.
   bool Take(int signal) const;
   // One of SIGINT, SIGWINCH, SIGCONT and SIGTSTP came and was not taken yet.

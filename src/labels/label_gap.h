@@ -11,9 +11,6 @@
 
 namespace rollbook {
 
-// The three printer lines of one label.
-using LabelLines = std::array<std::string, 3>;
-
 // The label spacing a label run or an unusable answer falls back to.
 inline constexpr std::int16_t kDefaultLabelSpacing = 3;
 // The most empty lines between two labels; a larger spacing gives none.

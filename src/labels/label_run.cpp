@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "console/whole_lines.h"
 #include "reports/report_run.h"
@@ -15,18 +16,53 @@ namespace rollbook {
 
 namespace {
 
-// Sets `line` to the pieces joined by one blank each, copied over what it held. The string
-// keeps its room and, as the pieces have the same sizes on every label, its size: a label run
-// allocates and fills for its first label only.
-void SetJoined(std::string& line, std::span<const std::string_view> pieces) {
-  std::size_t size = pieces.size() - 1;
-  for (const std::string_view piece : pieces) size += piece.size();
-  line.resize(size);
-  char* at = line.data();
-  for (const std::string_view piece : pieces) {
-    if (at != line.data()) *at++ = ' ';
-    at = std::copy(piece.begin(), piece.end(), at);
-  }
+// A piece of a label line: the leading `width` bytes of a field.
+struct LabelPiece {
+  UserRecord::Field field;
+  std::size_t width;
+};
+struct LabelLineLayout {
+  std::array<LabelPiece, 3> pieces{};
+  std::size_t count = 0;
+};
+
+// The mailing label, line by line: first name and last name; street address; city, state and
+// zip code.
+constexpr std::array<LabelLineLayout, 3> kMailingLabel{{
+    {{{{UserRecord::kFirstName, 14}, {UserRecord::kLastName, 14}}}, 2},
+    {{{{UserRecord::kStreetAddress, 26}}}, 1},
+    {{{{UserRecord::kCity, 14}, {UserRecord::kState, 8}, {UserRecord::kZipCode, 5}}}, 3},
+}};
+
+// Where piece `piece` starts on its line: after the pieces before it, each with its blank.
+constexpr std::size_t PieceStart(const LabelLineLayout& line, std::size_t piece) {
+  std::size_t start = 0;
+  for (std::size_t before = 0; before < piece; ++before) start += line.pieces[before].width + 1;
+  return start;
+}
+
+constexpr std::size_t LineLength(const LabelLineLayout& line) {
+  return PieceStart(line, line.count) - 1;
+}
+
+template <std::size_t Line, std::size_t Piece>
+void CopyPiece(const UserRecord& record, char* line) {
+  constexpr LabelPiece piece = kMailingLabel[Line].pieces[Piece];
+  static_assert(piece.width <= piece.field.width);
+  std::memcpy(line + PieceStart(kMailingLabel[Line], Piece),
+              record.bytes().data() + piece.field.offset, piece.width);
+}
+
+template <std::size_t Line, std::size_t... Pieces>
+void CopyLine(const UserRecord& record, char* line, std::index_sequence<Pieces...>) {
+  (CopyPiece<Line, Pieces>(record, line), ...);
+}
+
+template <typename LineArrays, std::size_t... Lines>
+void CopyLines(const UserRecord& record, LineArrays& lines, std::index_sequence<Lines...>) {
+  (CopyLine<Lines>(record, lines[Lines].data(),
+                   std::make_index_sequence<kMailingLabel[Lines].count>{}),
+   ...);
 }
 
 }  // namespace
@@ -41,27 +77,47 @@ void PrintSecurityLabels(Console& console, UserFileReader& reader, const LabelSp
                          const LevelRange& range) {
   console.BeginPrinterRun("SecurityLabels");
   reader.set_block_check([&console] { console.CheckSignal(); });
-  LabelLines label;
+  MailingLabel label;
   ForEachLabelMember(reader, range, [&](const UserRecord& record) {
-    MailingLabel(record, label);
-    PrintLabel(console, label);
+    label.Fill(record);
+    PrintLabel(console, label.lines());
     LabelGap(console, spacing);
   });
   console.EndPrinterRun();
 }
 
 std::array<LabelLinePieces, 3> MailingLabelPieces(const UserRecord& record) {
-  return {
-      {{{record.FirstName().substr(0, 14), record.LastName().substr(0, 14)}, 2},
-       {{record.StreetAddress()}, 1},
-       {{record.City().substr(0, 14), record.State().substr(0, 8), record.ZipCode().substr(0, 5)},
-        3}}};
+  std::array<LabelLinePieces, 3> pieces;
+  for (std::size_t line = 0; line < pieces.size(); ++line) {
+    const LabelLineLayout& layout = kMailingLabel[line];
+    for (std::size_t piece = 0; piece < layout.count; ++piece) {
+      pieces[line].pieces[piece] =
+          record.Text(layout.pieces[piece].field).substr(0, layout.pieces[piece].width);
+    }
+    pieces[line].count = layout.count;
+  }
+  return pieces;
 }
 
-void MailingLabel(const UserRecord& record, LabelLines& label) {
-  const auto pieces = MailingLabelPieces(record);
-  for (std::size_t line = 0; line < label.size(); ++line)
-    SetJoined(label[line], pieces[line].view());
+static_assert(std::ranges::all_of(kMailingLabel,
+                                  [](const LabelLineLayout& layout) {
+                                    return LineLength(layout) <= MailingLabel::kLineRoom;
+                                  }),
+              "every label line has its room");
+
+// The blanks between the pieces stay where they are from one label to the next.
+MailingLabel::MailingLabel() {
+  for (auto& line : lines_) line.fill(' ');
+}
+
+void MailingLabel::Fill(const UserRecord& record) {
+  CopyLines(record, lines_, std::make_index_sequence<kMailingLabel.size()>{});
+}
+
+std::array<std::string_view, 3> MailingLabel::lines() const {
+  return {{{lines_[0].data(), LineLength(kMailingLabel[0])},
+           {lines_[1].data(), LineLength(kMailingLabel[1])},
+           {lines_[2].data(), LineLength(kMailingLabel[2])}}};
 }
 
 void SecurityLabels(Console& console, const std::filesystem::path& user_file,

@@ -28,10 +28,22 @@ struct LabelLinePieces {
 // street address (26); city (14), state (8) and zip code (5).
 std::array<LabelLinePieces, 3> MailingLabelPieces(const UserRecord& record);
 
-// The mailing label of one member: the leading parts of the fields exactly as stored, fill
-// bytes included, so that every piece starts at the same character on every label. Written
-// over `label`, whose strings keep their room from one member to the next.
-void MailingLabel(const UserRecord& record, LabelLines& label);
+// The mailing label of one member as its three printer lines: the pieces of
+// MailingLabelPieces, one blank between two. Every piece has its width on every label, so each
+// line stands at its place in the object and has the same length on every label: a label run
+// fills one object for all its members, with copies of fixed sizes and nothing else.
+class MailingLabel {
+ public:
+  MailingLabel();
+  void Fill(const UserRecord& record);
+  std::array<std::string_view, 3> lines() const;
+
+  // Room for the longest line.
+  static constexpr std::size_t kLineRoom = 32;
+
+ private:
+  std::array<std::array<char, kLineRoom>, 3> lines_;
+};
 
 // A range of security levels, both ends included.
 struct LevelRange {

@@ -175,8 +175,10 @@ TEST(SecurityLabelsTest, LabelLinesAreCutFromTheFieldsAsStored) {
 
 TEST(SecurityLabelsTest, MailingLabelPiecesStartAtFixedCharacters) {
   // Written over the lines of an earlier label, as the label run does.
-  LabelLines label{"an earlier label's first line", "second", "third"};
-  MailingLabel(Member("Ann", "Oakes", 1).record(), label);
+  MailingLabel filled;
+  filled.Fill(Member("Maximilianusxyz1", "Vanderbiltsonsxy", 1).record());
+  filled.Fill(Member("Ann", "Oakes", 1).record());
+  const auto label = filled.lines();
   // Ann, eleven blanks of its field, the joining blank, then the last name's first 14.
   EXPECT_EQ(label[0], "Ann" + std::string(12, ' ') + "Oakes" + std::string(9, ' '));
   EXPECT_EQ(label[0].size(), 29u);

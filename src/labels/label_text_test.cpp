@@ -53,8 +53,9 @@ TEST(MailingLabelText, ThePrintedPiecesAsUnicodeText) {
 
 TEST(MailingLabelText, SamePiecesAsThePrintedLabel) {
   const RecordBuilder record = RecordBuilder().FirstName("Ann").LastName("Lee").City("Erie");
-  LabelLines printed;
-  MailingLabel(record.record(), printed);
+  MailingLabel label;
+  label.Fill(record.record());
+  const auto printed = label.lines();
   const auto pieces = MailingLabelPieces(record.record());
   EXPECT_EQ(printed[0], std::string(pieces[0].pieces[0]) + " " + std::string(pieces[0].pieces[1]));
   EXPECT_EQ(pieces[0].count, 2u);

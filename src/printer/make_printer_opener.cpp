@@ -58,7 +58,9 @@ class SignalWatchedPrinter : public PrinterConnection {
   }
   std::size_t BlockSize() const override { return printer_->BlockSize(); }
   // The one signal check of every printer line.
-  bool StopPending() const override { return loop_ != nullptr && loop_->Termination().has_value(); }
+  const std::atomic<bool>* StopFlag() const override {
+    return loop_ != nullptr ? &loop_->termination_flag() : nullptr;
+  }
   void BeginRun(std::string_view name) override {
     Naming(destination_, [&] { printer_->BeginRun(name); });
   }

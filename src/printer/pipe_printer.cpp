@@ -44,27 +44,29 @@ std::size_t WholeLinesWithin(std::string_view bytes, std::size_t most) {
 
 }  // namespace
 
-PipePrinter::PipePrinter(UniqueFd fd, PrinterOptions options)
-    : fd_(std::move(fd)), options_(options) {
-  const int size = ::fcntl(fd_.get(), F_GETPIPE_SZ);
-  if (size > 0) size_ = static_cast<std::size_t>(size);
+std::size_t PipeSize(int fd) {
+  const int size = ::fcntl(fd, F_GETPIPE_SZ);
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
 }
 
 // Only an empty pipe is known to have room for all of its size: the pages of one that holds
 // bytes may be partly taken, so that a write larger than PIPE_BUF that seems to fit may be cut.
-std::size_t PipePrinter::Room() const {
+PipePiece WholePipeWrite(int fd, std::size_t pipe_size, std::string_view bytes) {
   int held = 0;
-  if (size_ == 0 || ::ioctl(fd_.get(), FIONREAD, &held) != 0) return 0;
-  return held == 0 ? size_ : 0;
+  if (pipe_size == 0 || ::ioctl(fd, FIONREAD, &held) != 0) {
+    return {WholeLinesWithin(bytes, PIPE_BUF), true};
+  }
+  const std::size_t most = held == 0 ? std::max(pipe_size, std::size_t{PIPE_BUF}) : PIPE_BUF;
+  return {WholeLinesWithin(bytes, most), 2 * static_cast<std::size_t>(held) >= pipe_size};
 }
 
-// Lines that fit the room go in one write; otherwise whole lines of at most PIPE_BUF, each of
-// which the kernel takes whole or not at all, waiting for its room.
+PipePrinter::PipePrinter(UniqueFd fd, PrinterOptions options)
+    : fd_(std::move(fd)), options_(options), size_(PipeSize(fd_.get())) {}
+
+// Each piece is taken whole or not at all, waiting for its room.
 void PipePrinter::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const std::size_t room = Room();
-    const std::size_t piece =
-        WholeLinesWithin(bytes, room > PIPE_BUF ? room : std::size_t{PIPE_BUF});
+    const std::size_t piece = WholePipeWrite(fd_.get(), size_, bytes).length;
     WriteWhole(bytes.substr(0, piece));
     bytes.remove_prefix(piece);
   }

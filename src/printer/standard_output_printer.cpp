@@ -2,6 +2,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +13,8 @@
 
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "printer/gathering_printer.h"
+#include "printer/pipe_printer.h"
 #include "printer/spooler_printer.h"
 #include "printer/write_all.h"
 
@@ -44,11 +48,31 @@ void AppendInLocale(std::uint8_t byte, std::string& out) {
   }
 }
 
+// What standard output is, as far as it decides how the bytes are written.
+enum class OutputKind { kTerminal, kPipe, kFile, kOther };
+
+OutputKind KindOfStandardOutput() {
+  if (::isatty(STDOUT_FILENO) == 1) return OutputKind::kTerminal;
+  struct stat info {};
+  if (::fstat(STDOUT_FILENO, &info) != 0) return OutputKind::kOther;
+  if (S_ISFIFO(info.st_mode)) return OutputKind::kPipe;
+  if (S_ISREG(info.st_mode)) return OutputKind::kFile;
+  return OutputKind::kOther;
+}
+
 class StandardOutputPrinter : public PrinterConnection {
  public:
-  StandardOutputPrinter(bool as_text, EventLoop* loop) : as_text_(as_text), loop_(loop) {}
+  StandardOutputPrinter(OutputKind kind, EventLoop* loop)
+      : as_text_(kind == OutputKind::kTerminal),
+        pipe_size_(kind == OutputKind::kPipe ? PipeSize(STDOUT_FILENO) : 0),
+        into_pipe_(kind == OutputKind::kPipe),
+        loop_(loop) {}
 
   void Write(std::string_view bytes) override {
+    if (into_pipe_) {
+      WriteIntoPipe(bytes);
+      return;
+    }
     if (!as_text_) {
       WriteStandardOutput(bytes, loop_);
       return;
@@ -64,7 +88,29 @@ class StandardOutputPrinter : public PrinterConnection {
   }
 
  private:
+  // A block in writes that the pipe takes whole, as a named pipe takes them: a signal that
+  // ends the program between two leaves whole lines. Standard output is left blocking, as the
+  // program shares it; so before a piece that may have to wait for the reader, the wait is
+  // the event loop's, which a signal that ends the program ends.
+  void WriteIntoPipe(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const PipePiece piece = WholePipeWrite(STDOUT_FILENO, pipe_size_, bytes);
+      if (piece.may_wait) AwaitRoom();
+      WriteStandardOutput(bytes.substr(0, piece.length), loop_);
+      bytes.remove_prefix(piece.length);
+    }
+  }
+  void AwaitRoom() {
+    pollfd watch{STDOUT_FILENO, POLLOUT, 0};
+    if (AwaitPrinter(loop_, watch, Deadline::FromNow(kReaderPatience)) != EventLoop::End::kSignal) {
+      return;
+    }
+    if (const auto signal = loop_->Termination()) throw ProgramEnd(EndReason::kSignal, *signal);
+  }
+
   bool as_text_;
+  std::size_t pipe_size_;
+  bool into_pipe_;
   EventLoop* loop_;
   LineFeedEnds line_ends_;
 };
@@ -89,7 +135,13 @@ bool StandardOutputOpen() { return ::fcntl(STDOUT_FILENO, F_GETFD) != -1; }
 std::unique_ptr<PrinterConnection> StandardOutputOpener::Open() {
   if (!options_.standard_output) throw Failure("Device unavailable");
   if (!StandardOutputOpen()) StandardOutputFailed(EBADF);
-  return std::make_unique<StandardOutputPrinter>(::isatty(STDOUT_FILENO) == 1, options_.loop);
+  const OutputKind kind = KindOfStandardOutput();
+  auto printer = std::make_unique<StandardOutputPrinter>(kind, options_.loop);
+  // A pipe or a file takes the lines in blocks; a terminal or a device each line as it comes.
+  if (kind == OutputKind::kPipe || kind == OutputKind::kFile) {
+    return std::make_unique<GatheringPrinter>(std::move(printer), kMostGathered);
+  }
+  return printer;
 }
 
 }  // namespace rollbook

@@ -19,7 +19,8 @@ void WriteStandardOutput(std::string_view bytes, EventLoop* loop);
 bool StandardOutputOpen();
 
 // The printer bytes on standard output, for a command's preview: into a pipe or a file
-// exactly as printed; on a terminal as a text job has them (the locale's characters, LF line
+// exactly as printed, in blocks (into a pipe in writes it takes whole, as a named pipe has
+// them); on a terminal as a text job has them (the locale's characters, LF line
 // ends, no NUL bytes), so that the report reads right on the screen. The menus refuse it, as
 // their standard output is the screen.
 class StandardOutputOpener : public PrinterOpener {

@@ -40,8 +40,9 @@ WriteResult WriteAll(int fd, std::string_view bytes, milliseconds no_progress_ti
       poll_said_ready = false;
       continue;
     }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+    // A blocking descriptor is interrupted by the signal that ends the program.
+    if (written < 0 && errno == EINTR && !(loop != nullptr && loop->Termination())) continue;
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
       result.status = WriteResult::Status::kFailed;
       result.error = errno;
       return result;

@@ -35,12 +35,12 @@ std::string FoldCase(std::string_view text) {
 }
 
 // Whether the record's key bytes, compared where they lie, equal the criterion's text (which
-// was folded already when the search folds case).
+// was folded already when the search folds case). Byte by byte, without a call: the first byte
+// differs for most members.
 bool KeyEquals(std::string_view key, std::string_view text, bool fold_case) {
   if (key.size() != text.size()) return false;
-  if (!fold_case) return key == text;
   for (std::size_t at = 0; at < key.size(); ++at) {
-    if (FoldCase(key[at]) != text[at]) return false;
+    if ((fold_case ? FoldCase(key[at]) : key[at]) != text[at]) return false;
   }
   return true;
 }
@@ -102,33 +102,72 @@ ReportCriterion SearchCriterion(const ReportDefinition& report, std::string_view
   return criterion;
 }
 
+namespace {
+
+// The selection rules, one a kind of criterion: Selected asks the one of its report, and a pass
+// runs its loop with the rule chosen once, so that the rule is inline in the loop.
+struct SelectAll {
+  bool operator()(const UserRecord&) const { return true; }
+};
+
+struct SelectRange {
+  CounterReader counter;
+  std::int32_t minimum;
+  std::int32_t maximum;
+  bool operator()(const UserRecord& record) const {
+    const std::int32_t value = counter(record);
+    return minimum <= value && value <= maximum;
+  }
+};
+
+struct SelectMinimum {
+  CounterReader counter;
+  std::int32_t minimum;
+  bool operator()(const UserRecord& record) const { return counter(record) >= minimum; }
+};
+
+struct SelectText {
+  SearchKey search;
+  std::string_view text;
+  bool operator()(const UserRecord& record) const {
+    const std::string_view key = record.Text(search.field).substr(0, search.length);
+    return KeyEquals(key, text, search.fold_case);
+  }
+};
+
+// Calls `visit` with the report's selection rule.
+template <typename Visit>
+decltype(auto) WithRule(const ReportDefinition& report, const ReportCriterion& criterion,
+                        Visit&& visit) {
+  switch (report.kind) {
+    case CriterionKind::kRange:
+      return visit(SelectRange{report.counter, criterion.minimum, criterion.maximum});
+    case CriterionKind::kMinimum:
+      return visit(SelectMinimum{report.counter, criterion.minimum});
+    case CriterionKind::kTextSearch:
+      return visit(SelectText{report.search, criterion.text});
+    case CriterionKind::kConfirm:
+      break;
+  }
+  return visit(SelectAll{});
+}
+
+}  // namespace
+
 bool Selected(const ReportDefinition& report, const ReportCriterion& criterion,
               const UserRecord& record) {
-  switch (report.kind) {
-    case CriterionKind::kConfirm:
-      return true;
-    case CriterionKind::kRange: {
-      const std::int32_t value = report.counter(record);
-      return criterion.minimum <= value && value <= criterion.maximum;
-    }
-    case CriterionKind::kMinimum:
-      return report.counter(record) >= criterion.minimum;
-    case CriterionKind::kTextSearch: {
-      const SearchKey& search = report.search;
-      return KeyEquals(record.Text(search.field).substr(0, search.length), criterion.text,
-                       search.fold_case);
-    }
-  }
-  return false;
+  return WithRule(report, criterion, [&record](const auto& selected) { return selected(record); });
 }
 
 void ForEachSelected(UserFileReader& reader, const ReportDefinition& report,
                      const ReportCriterion& criterion,
                      const std::function<void(const UserRecord&)>& action) {
   reader.Open();
-  while (const UserRecord* record = reader.NextInPlace()) {
-    if (Selected(report, criterion, *record)) action(*record);
-  }
+  WithRule(report, criterion, [&](const auto& selected) {
+    while (const UserRecord* record = reader.NextInPlace()) {
+      if (selected(*record)) action(*record);
+    }
+  });
   reader.Close();
 }
 

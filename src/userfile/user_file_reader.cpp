@@ -75,15 +75,8 @@ bool UserFileReader::Next(UserRecord& record) {
   return true;
 }
 
-const UserRecord* UserFileReader::NextInPlace() {
-  if (!fd_.valid()) return nullptr;
-  if (taken_ == buffered_ && !FillBuffer()) return nullptr;
-  return &buffer_[taken_++];
-}
-
-// Reads the next block of whole records; false when no whole record is left.
 bool UserFileReader::FillBuffer() {
-  if (at_end_) return false;
+  if (at_end_ || !fd_.valid()) return false;
   if (block_check_) block_check_();
   taken_ = 0;
   // The records are read straight into their bytes: a record is nothing but its 414 bytes.
@@ -109,6 +102,9 @@ bool UserFileReader::FillBuffer() {
   return buffered_ > 0;
 }
 
-void UserFileReader::Close() { fd_.Reset(); }
+void UserFileReader::Close() {
+  fd_.Reset();
+  buffered_ = taken_ = 0;
+}
 
 }  // namespace rollbook

@@ -34,14 +34,18 @@ class UserFileReader {
   // Fills `record` with the next whole record; false, leaving it untouched, at the end.
   bool Next(UserRecord& record);
   // The next whole record where it lies in the reader's buffer, without a copy; valid until the
-  // next read or Close. nullptr at the end.
-  const UserRecord* NextInPlace();
+  // next read or Close. nullptr at the end. Inline: a pass asks for every record.
+  const UserRecord* NextInPlace() {
+    if (taken_ == buffered_ && !FillBuffer()) return nullptr;
+    return &buffer_[taken_++];
+  }
   void Close();
   // Runs `check` before every block of records is read: a pass hears a signal, and takes in
   // the keys typed meanwhile, whether or not it prints. The check may throw to end the pass.
   void set_block_check(std::function<void()> check) { block_check_ = std::move(check); }
 
  private:
+  // Reads the next block of whole records; false when none is left or the file is closed.
   bool FillBuffer();
   UniqueFd CreateEmpty() const;
 
