@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace rollbook::bench {
 
@@ -184,6 +186,68 @@ PairRow TimePair(const Commands& commands, const std::filesystem::path& folder,
   return row;
 }
 
+// What the dynamic loader tells of `command` run with `variable` (one of its LD_ settings)
+// set: its standard output and error together.
+std::string LoaderReport(const std::vector<std::string>& command, const char* variable) {
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> environment{const_cast<char*>(variable)};
+  for (char** setting = environ; *setting != nullptr; ++setting) environment.push_back(*setting);
+  environment.push_back(nullptr);
+  std::FILE* told = std::tmpfile();
+  if (told == nullptr) throw std::runtime_error("no temporary file");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fileno(told), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fileno(told), STDERR_FILENO);
+  pid_t child = -1;
+  const int error =
+      posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment.data());
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (error == 0) waitpid(child, &status, 0);
+  std::string report;
+  std::rewind(told);
+  char block[4096];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, told)) > 0;) {
+    report.append(block, got);
+  }
+  std::fclose(told);
+  return report;
+}
+
+// The number after `label` in the loader's statistics, or 0.
+long LoaderFigure(const std::string& statistics, std::string_view label) {
+  const std::size_t at = statistics.find(label);
+  if (at == std::string::npos) return 0;
+  return std::strtol(statistics.c_str() + at + label.size(), nullptr, 10);
+}
+
+// The relocations and the loader's cycles at the start of `command`, and the shared libraries
+// it is started with.
+void PrintLoading(const std::vector<std::string>& command) {
+  const std::string statistics = LoaderReport(command, "LD_DEBUG=statistics");
+  const std::string libraries = LoaderReport(command, "LD_TRACE_LOADED_OBJECTS=1");
+  std::string names;
+  int count = 0;
+  for (std::size_t line = 0; line < libraries.size();) {
+    std::size_t end = libraries.find('\n', line);
+    if (end == std::string::npos) end = libraries.size();
+    std::string_view entry(libraries.data() + line, end - line);
+    entry.remove_prefix(std::min(entry.find_first_not_of(" \t"), entry.size()));
+    entry = entry.substr(0, entry.find_first_of(" \t"));
+    if (!entry.empty() && !entry.starts_with("linux-vdso") && !entry.starts_with("/")) {
+      names += (count++ == 0 ? "" : " ") + std::string(entry);
+    }
+    line = end + 1;
+  }
+  std::printf("  %s: %ld relocations, %ld loader cycles; %d libraries: %s\n",
+              command.front().c_str(), LoaderFigure(statistics, "number of relocations: "),
+              LoaderFigure(statistics, "total startup time in dynamic loader: "), count,
+              names.c_str());
+}
+
 void PrintStartUp(const Programs& programs) {
   std::vector<double> cpu[2], wall[2], ratio;
   for (int run = 0; run < kStartUpRuns; ++run) {
@@ -200,6 +264,8 @@ void PrintStartUp(const Programs& programs) {
       "%.2f ms CPU; %.2f ms more (median of %d pairs)\n",
       Median(wall[0]) * 1e3, Median(cpu[0]) * 1e3, Median(wall[1]) * 1e3, Median(cpu[1]) * 1e3,
       Median(ratio) * 1e3, kStartUpRuns);
+  PrintLoading({programs.rollbook.string(), "--version"});
+  PrintLoading({"/bin/true", "-"});
 }
 
 // The peak resident size as GNU time tells it, of a process that it started itself: one started

@@ -23,6 +23,7 @@
 #include "console/clock.h"
 #include "console/console.h"
 #include "event_loop/event_loop.h"
+#include "modules/module_makers.h"
 #include "printer/make_printer_opener.h"
 #include "printer/printer_setting.h"
 #include "printer/standard_output_printer.h"
@@ -43,6 +44,16 @@ int CheckOutput(const rollbook::EventLoop& loop, int status) {
   std::fprintf(stderr, "rollbook: standard output: %s\n",
                error != 0 ? std::strerror(error) : "the screen output could not be written");
   return status == 0 ? 1 : status;
+}
+
+// Whether the program can allocate at all. Where it cannot, the runtime had no room for its
+// reserve of exceptions either, and the first failed allocation would end the program without
+// a word rather than throw.
+bool HasMemoryToStart() {
+  constexpr std::size_t kRoom = 4096;
+  void* room = std::malloc(kRoom);
+  std::free(room);
+  return room != nullptr;
 }
 
 int OutOfMemory() {
@@ -130,6 +141,9 @@ bool WritesStandardOutput(const rollbook::CommandRun& run,
   return setting.kind == rollbook::PrinterSetting::Kind::kStandardOutput;
 }
 
+// The module `name` in the program's folder of modules.
+std::string ModuleFile(const char* name) { return std::string(ROLLBOOK_MODULE_DIR "/") + name; }
+
 // A command starts no terminal session: nothing is shown, no key is read and the terminal's
 // modes stay as they are. Standard output carries the CSV or JSON Lines, or the printer bytes
 // of "--printer -", alone; one that was closed is refused before anything is written.
@@ -143,9 +157,12 @@ int RunCommandLine(rollbook::EventLoop& loop, const rollbook::CommandRun& run,
   }
   const auto printer = MakeCommandOutput(loop, run, setting);
   const rollbook::SystemClock clock;
+  // The workbook and the PDF come from the program's modules, loaded when the command needs one.
+  const rollbook::ModuleWorkbookMaker workbook(ModuleFile(rollbook::kWorkbookModule));
+  const rollbook::ModuleSheetMaker sheets(ModuleFile(rollbook::kPdfModule));
   try {
     const rollbook::CommandEnd end = rollbook::RunCommand(
-        run, rollbook::UserFileReader::kFileName, *printer, clock,
+        run, rollbook::UserFileReader::kFileName, *printer, {workbook, sheets}, clock,
         [&loop](std::string_view bytes) { rollbook::WriteStandardOutput(bytes, &loop); }, &loop);
     std::fputs(end.error.c_str(), stderr);
     return end.status;
@@ -214,6 +231,7 @@ int RunWith(rollbook::EventLoop& loop, const std::vector<std::string_view>& argu
 int main(int argc, char** argv) {
   const ClosedDescriptors closed = OpenStandardDescriptors();
   if (!closed.ok) return 1;
+  if (!HasMemoryToStart()) return OutOfMemory();
   // The signal policy before anything else, for the menus and the commands alike: SIGPIPE
   // and SIGXFSZ ignored, so a reader gone away and a file size limit fail the write.
   std::unique_ptr<rollbook::EventLoop> loop;

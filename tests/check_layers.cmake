@@ -13,11 +13,12 @@ set(uses_printer printer console event_loop base)
 set(uses_userfile userfile base)
 set(uses_sheets sheets base)
 set(uses_sheet_pdf sheet_pdf sheets base)
+set(uses_modules modules sheet_pdf tabular sheets base)
 set(uses_screen_header screen_header console base)
 set(uses_reports reports screen_header userfile console base)
 set(uses_labels labels reports screen_header userfile console base)
 set(uses_screens screens reports labels screen_header userfile console base)
-set(uses_commands commands reports labels sheet_pdf sheets tabular screen_header userfile printer
+set(uses_commands commands reports labels sheets tabular screen_header userfile printer
     console event_loop base)
 
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*)

@@ -9,8 +9,8 @@
 #include "labels/label_spacing.h"
 #include "reports/report_run.h"
 #include "reports/report_table.h"
-#include "sheet_pdf/sheet_pdf.h"
 #include "sheets/sheet.h"
+#include "sheets/sheet_drawing.h"
 
 namespace rollbook {
 

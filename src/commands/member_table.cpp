@@ -2,19 +2,19 @@
 
 #include "tabular/csv_writer.h"
 #include "tabular/json_lines_writer.h"
-#include "tabular/workbook_writer.h"
 
 namespace rollbook {
 
 namespace {
 
-std::unique_ptr<TableWriter> MakeWriter(const TableForm& form, const MemberSheet& sheet,
-                                        std::span<const Column> columns, const ByteSink& write) {
+std::unique_ptr<TableWriter> MakeWriter(const TableForm& form, const WorkbookMaker& workbook,
+                                        const MemberSheet& sheet, std::span<const Column> columns,
+                                        const ByteSink& write) {
   switch (form.kind) {
     case TableForm::Kind::kJsonLines:
       return std::make_unique<JsonLinesWriter>(columns, write);
     case TableForm::Kind::kWorkbook:
-      return std::make_unique<WorkbookWriter>(form.workbook, sheet.name, columns);
+      return workbook.Make(form.workbook, sheet.name, columns);
     case TableForm::Kind::kCsv:
       break;
   }
@@ -23,10 +23,11 @@ std::unique_ptr<TableWriter> MakeWriter(const TableForm& form, const MemberSheet
 
 }  // namespace
 
-MemberTable::MemberTable(MemberSheet sheet, const TableForm& form, const ByteSink& write)
+MemberTable::MemberTable(MemberSheet sheet, const TableForm& form, const WorkbookMaker& workbook,
+                         const ByteSink& write)
     : sheet_(std::move(sheet)),
       columns_(sheet_.Columns()),
-      writer_(MakeWriter(form, sheet_, columns_, write)) {}
+      writer_(MakeWriter(form, workbook, sheet_, columns_, write)) {}
 
 void MemberTable::Add(const UserRecord& record, std::int64_t number) {
   sheet_.Fill(record, number, row_);

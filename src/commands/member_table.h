@@ -18,10 +18,12 @@ struct TableForm {
   std::filesystem::path workbook;  // kWorkbook: the file written
 };
 
-// A table of members being written in its form, one member at a time.
+// A table of members being written in its form, one member at a time; a workbook by what
+// `workbook` makes.
 class MemberTable {
  public:
-  MemberTable(MemberSheet sheet, const TableForm& form, const ByteSink& write);
+  MemberTable(MemberSheet sheet, const TableForm& form, const WorkbookMaker& workbook,
+              const ByteSink& write);
 
   // One member's row; `number` is its place in the file where the sheet numbers its rows.
   void Add(const UserRecord& record, std::int64_t number = 0);

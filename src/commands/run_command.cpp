@@ -50,16 +50,17 @@ void ForEachRecord(UserFileReader& reader,
 struct Tabling {
   UserFileReader& reader;
   const TableForm& form;
+  const WorkbookMaker& workbook;
   const ByteSink& write;
 
   void operator()(const ReportCommand& run) const {
-    MemberTable table(ReportSheet(*run.report), form, write);
+    MemberTable table(ReportSheet(*run.report), form, workbook, write);
     ForEachSelected(reader, *run.report, run.criterion,
                     [&](const UserRecord& record) { table.Add(record); });
     table.Finish();
   }
   void operator()(const LabelsCommand& labels) const {
-    MemberTable table(LabelSheet(), form, write);
+    MemberTable table(LabelSheet(), form, workbook, write);
     ForEachLabelMember(reader, labels.range, [&](const UserRecord& record) { table.Add(record); });
     table.Finish();
   }
@@ -68,7 +69,7 @@ struct Tabling {
   void operator()(const SheetTemplateCommand& /*page*/) const {}
   void operator()(const SheetListCommand& /*list*/) const {}
   void operator()(const ExportCommand& /*all*/) const {
-    MemberTable table(ExportSheet(), form, write);
+    MemberTable table(ExportSheet(), form, workbook, write);
     ForEachRecord(
         reader, [&](const UserRecord& record, std::int64_t number) { table.Add(record, number); });
     table.Finish();
@@ -89,6 +90,7 @@ struct Printing {
   Console& console;
   UserFileReader& reader;
   PrinterOpener& printer;
+  const SheetMaker& sheets;
 
   void operator()(const ReportCommand& run) const {
     PrintReport(console, reader, *run.report, run.criterion);
@@ -101,10 +103,10 @@ struct Printing {
   }
   // A sheet's PDF is one document through the printer opener, past the console's printer lines.
   void operator()(const SheetLabelsCommand& labels) const {
-    PrintLabelSheets(reader, labels.range, labels.sheet, labels.layout, printer);
+    PrintLabelSheets(reader, labels.range, labels.sheet, labels.layout, sheets, printer);
   }
   void operator()(const SheetTemplateCommand& page) const {
-    PrintSheetTemplate(page.sheet, printer);
+    PrintSheetTemplate(page.sheet, sheets, printer);
   }
   void operator()(const SheetListCommand& /*list*/) const {}
   // Never printed: its output is always a table.
@@ -112,17 +114,17 @@ struct Printing {
 };
 
 void Print(const Command& command, UserFileReader& reader, PrinterOpener& printer,
-           const Clock& clock, EventLoop* loop) {
+           const SheetMaker& sheets, const Clock& clock, EventLoop* loop) {
   NoScreen screen;
   NoKeys keys(loop);
   Console console(screen, keys, clock, printer, /*interactive=*/false);
-  std::visit(Printing{console, reader, printer}, command);
+  std::visit(Printing{console, reader, printer, sheets}, command);
 }
 
 }  // namespace
 
 CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_file,
-                      PrinterOpener& printer, const Clock& clock,
+                      PrinterOpener& printer, const OutputMakers& makers, const Clock& clock,
                       const std::function<void(std::string_view)>& write, EventLoop* loop) {
   try {
     // The list of the sheets needs no user file.
@@ -137,9 +139,9 @@ CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_f
     reader.Close();
     if (run.output.table) {
       EndOnSignal(reader, loop);
-      std::visit(Tabling{reader, *run.output.table, write}, run.command);
+      std::visit(Tabling{reader, *run.output.table, makers.workbook, write}, run.command);
     } else {
-      Print(run.command, reader, printer, clock, loop);
+      Print(run.command, reader, printer, makers.sheets, clock, loop);
     }
   } catch (const Failure& failure) {
     return {1, failure.StandardErrorText()};

@@ -9,8 +9,17 @@
 #include "console/clock.h"
 #include "console/printer_channel.h"
 #include "event_loop/event_loop.h"
+#include "sheets/sheet_drawing.h"
+#include "tabular/table.h"
 
 namespace rollbook {
+
+// What makes the outputs that need libraries of their own, a workbook and a sheet's PDF: the
+// program loads them as its modules when a command needs one, its tests link them.
+struct OutputMakers {
+  const WorkbookMaker& workbook;
+  const SheetMaker& sheets;
+};
 
 // How a command ended: its exit status, and for a failure the text for standard error.
 struct CommandEnd {
@@ -20,16 +29,17 @@ struct CommandEnd {
 
 // Runs the command of `run` on the user file at `user_file`, which must exist: prints through
 // `printer` exactly what the menus print for the same answers, or writes the members as a table
-// in the form asked for: a workbook file, or CSV or JSON Lines handed to `write` piece by piece
+// in the form asked for: a workbook file (made by `makers`), or CSV or JSON Lines handed to `write`
+// piece by piece
 // (`write` may throw Failure or ProgramEnd, which end the command as the printer's do). Nothing
 // is shown, no key is read and nothing waits. A failure of the printer, the user file or the
 // workbook ends it with status 1 and one line naming what failed and why; what was printed
-// before stays printed, and no workbook is left. A sheet's PDF is one run of printing through
-// `printer`; the list of the sheets goes to `write` without the user file. With a `loop`, a
-// signal that ends the program ends the pass within a block of records, whether or not it
-// prints, with the signal's exit status.
+// before stays printed, and no workbook is left. A sheet's PDF, drawn by `makers`, is one run
+// of printing through `printer`; the list of the sheets goes to `write` without the user file. With
+// a `loop`, a signal that ends the program ends the pass within a block of records, whether or not
+// it prints, with the signal's exit status.
 CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_file,
-                      PrinterOpener& printer, const Clock& clock,
+                      PrinterOpener& printer, const OutputMakers& makers, const Clock& clock,
                       const std::function<void(std::string_view)>& write,
                       EventLoop* loop = nullptr);
 

@@ -9,12 +9,14 @@
 #include "commands/command_line.h"
 #include "labels/label_run.h"
 #include "labels/label_templates.h"
+#include "test_support/linked_outputs.h"
 #include "test_support/report_fixture.h"
 
 namespace rollbook {
 namespace {
 
 using test_support::Diff;
+using test_support::LinkedOutputs;
 using test_support::MemoryPrinterOpener;
 using test_support::TempFolder;
 using test_support::TempUserFile;
@@ -41,8 +43,8 @@ std::string CommandBytes(const CommandRun& command, const std::filesystem::path&
   test_support::SetReportClock(clock);
   MemoryPrinterOpener printer;
   std::string out;
-  const CommandEnd end =
-      RunCommand(command, user_file, printer, clock, [&](std::string_view bytes) { out += bytes; });
+  const CommandEnd end = RunCommand(command, user_file, printer, LinkedOutputs().makers(), clock,
+                                    [&](std::string_view bytes) { out += bytes; });
   EXPECT_EQ(end.status, 0) << end.error;
   EXPECT_EQ(end.error, "");
   EXPECT_EQ(out, "") << "a printing command writes nothing on standard output";
@@ -120,8 +122,9 @@ TEST(RunCommandTest, AMissingUserFileIsAFailureAndIsNotCreated) {
     test_support::FakeClock clock;
     MemoryPrinterOpener printer;
     std::string out;
-    const CommandEnd end = RunCommand(Parsed(arguments), user_file, printer, clock,
-                                      [&](std::string_view bytes) { out += bytes; });
+    const CommandEnd end =
+        RunCommand(Parsed(arguments), user_file, printer, LinkedOutputs().makers(), clock,
+                   [&](std::string_view bytes) { out += bytes; });
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.error, "rollbook: " + user_file.string() + ": No such file or directory\n");
     EXPECT_EQ(out, "");
@@ -143,8 +146,8 @@ TEST(RunCommandTest, APrinterFailureEndsWithOneAndKeepsWhatWasPrinted) {
   test_support::FakeClock clock;
   MemoryPrinterOpener printer;
   printer.FailAfter(200, "Device fault");
-  const CommandEnd end = RunCommand(Parsed({"report", "complete"}), file.path(), printer, clock,
-                                    [](std::string_view) {});
+  const CommandEnd end = RunCommand(Parsed({"report", "complete"}), file.path(), printer,
+                                    LinkedOutputs().makers(), clock, [](std::string_view) {});
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.error, "rollbook: Device fault\n");
   EXPECT_GE(printer.bytes().size(), 200u);
@@ -191,8 +194,9 @@ TEST(RunCommandTest, CsvHasTheMemberLinesColumnsAndOneRowPerSelectedMember) {
     test_support::FakeClock clock;
     MemoryPrinterOpener printer;
     std::string out;
-    const CommandEnd end = RunCommand(Parsed(c.arguments), file.path(), printer, clock,
-                                      [&](std::string_view bytes) { out += bytes; });
+    const CommandEnd end =
+        RunCommand(Parsed(c.arguments), file.path(), printer, LinkedOutputs().makers(), clock,
+                   [&](std::string_view bytes) { out += bytes; });
     EXPECT_EQ(end.status, 0) << end.error;
     EXPECT_EQ(out, c.csv);
     EXPECT_EQ(printer.opens(), 0) << "nothing goes to the printer";

@@ -4,8 +4,8 @@
 #include <string>
 #include <variant>
 
-#include "sheet_pdf/sheet_pdf.h"
 #include "sheets/sheet.h"
+#include "sheets/sheet_drawing.h"
 
 namespace rollbook {
 

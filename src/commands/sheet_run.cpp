@@ -21,20 +21,19 @@ void PrintDocument(PrinterOpener& output, const std::string& name,
 }  // namespace
 
 void PrintLabelSheets(UserFileReader& reader, const LevelRange& range, const Sheet& sheet,
-                      const SheetLayout& layout, PrinterOpener& output) {
-  const LabelFont font = LabelFont::Find();
+                      const SheetLayout& layout, const SheetMaker& maker, PrinterOpener& output) {
+  const auto drawer = maker.Ready();
   std::vector<LabelText> labels;
   ForEachLabelMember(reader, range,
                      [&](const UserRecord& record) { labels.push_back(MailingLabelText(record)); });
-  PrintDocument(output, "Labels " + std::string(sheet.name), [&](const PdfWrite& write) {
-    WriteLabelSheets(sheet, labels, layout, font, write);
-  });
+  PrintDocument(output, "Labels " + std::string(sheet.name),
+                [&](const PdfWrite& write) { drawer->Labels(sheet, labels, layout, write); });
 }
 
-void PrintSheetTemplate(const Sheet& sheet, PrinterOpener& output) {
-  const LabelFont font = LabelFont::Find();
+void PrintSheetTemplate(const Sheet& sheet, const SheetMaker& maker, PrinterOpener& output) {
+  const auto drawer = maker.Ready();
   PrintDocument(output, "Alignment page " + std::string(sheet.name),
-                [&](const PdfWrite& write) { WriteSheetTemplate(sheet, font, write); });
+                [&](const PdfWrite& write) { drawer->Template(sheet, write); });
 }
 
 }  // namespace rollbook

@@ -2,20 +2,21 @@
 
 #include "console/printer_channel.h"
 #include "labels/label_run.h"
-#include "sheet_pdf/sheet_pdf.h"
 #include "sheets/sheet.h"
+#include "sheets/sheet_drawing.h"
 #include "userfile/user_file_reader.h"
 
 namespace rollbook {
 
 // The mailing labels of the members within `range`, the same members in the same order with
 // the same lines as the label run prints, laid out on `sheet` as one PDF document: one run of
-// printing through `output`. The font and the user file are read before `output` is opened, so
-// that a failure of either leaves nothing behind.
+// printing through `output`, drawn by what `maker` readies. The drawing is readied (the font
+// found) and the user file read before `output` is opened, so that a failure of either leaves
+// nothing behind.
 void PrintLabelSheets(UserFileReader& reader, const LevelRange& range, const Sheet& sheet,
-                      const SheetLayout& layout, PrinterOpener& output);
+                      const SheetLayout& layout, const SheetMaker& maker, PrinterOpener& output);
 
 // The alignment page of `sheet` as one PDF document through `output`.
-void PrintSheetTemplate(const Sheet& sheet, PrinterOpener& output);
+void PrintSheetTemplate(const Sheet& sheet, const SheetMaker& maker, PrinterOpener& output);
 
 }  // namespace rollbook

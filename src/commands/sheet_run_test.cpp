@@ -9,6 +9,7 @@
 #include "labels/label_text.h"
 #include "sheets/sheet_table.h"
 #include "test_support/fake_console.h"
+#include "test_support/linked_outputs.h"
 #include "test_support/pdf_reading.h"
 #include "test_support/temp_folder.h"
 #include "userfile/record_builder.h"
@@ -83,7 +84,7 @@ TEST_F(SheetRunTest, TheLabelRunsMembersInItsOrderOneACell) {
   UserFileReader reader(user_file.path());
   MemoryPrinterOpener printer;
   const Sheet sheet = std::get<Sheet>(ChooseSheet("5161"));
-  PrintLabelSheets(reader, {10, 20}, sheet, {2, false}, printer);
+  PrintLabelSheets(reader, {10, 20}, sheet, {2, false}, LinkedSheetMaker(), printer);
   EXPECT_EQ(printer.opens(), 1);
   EXPECT_EQ(printer.runs_ended(), 1);
   ASSERT_EQ(printer.run_names().size(), 1u);
@@ -103,7 +104,8 @@ TEST_F(SheetRunTest, AUserFileFailureOpensNoOutput) {
   const TempFolder empty;
   UserFileReader reader(empty.path() / "USERS.DAT", UserFileReader::Missing::kFail);
   MemoryPrinterOpener printer;
-  EXPECT_THROW(PrintLabelSheets(reader, {1, 9}, std::get<Sheet>(ChooseSheet("5160")), {}, printer),
+  EXPECT_THROW(PrintLabelSheets(reader, {1, 9}, std::get<Sheet>(ChooseSheet("5160")), {},
+                                LinkedSheetMaker(), printer),
                Failure);
   EXPECT_EQ(printer.opens(), 0);
 }
@@ -111,7 +113,7 @@ TEST_F(SheetRunTest, AUserFileFailureOpensNoOutput) {
 TEST_F(SheetRunTest, TheAlignmentPageIsOneDocument) {
   MemoryPrinterOpener printer;
   const Sheet sheet = std::get<Sheet>(ChooseSheet("5163"));
-  PrintSheetTemplate(sheet, printer);
+  PrintSheetTemplate(sheet, LinkedSheetMaker(), printer);
   EXPECT_EQ(printer.runs_ended(), 1);
   EXPECT_EQ(printer.run_names()[0].name, "Alignment page 5163");
   const auto pages = test_support::PdfWords(Pdf(printer));
@@ -125,8 +127,9 @@ TEST(SheetListTest, NeedsNoUserFile) {
   MemoryPrinterOpener printer;
   const CommandRun list{SheetListCommand{}, {}};
   std::string out;
-  const CommandEnd end = RunCommand(list, empty.path() / "USERS.DAT", printer, clock,
-                                    [&](std::string_view bytes) { out += bytes; });
+  const CommandEnd end =
+      RunCommand(list, empty.path() / "USERS.DAT", printer, test_support::LinkedOutputs().makers(),
+                 clock, [&](std::string_view bytes) { out += bytes; });
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(out, SheetList());
   EXPECT_FALSE(std::filesystem::exists(empty.path() / "USERS.DAT"));

@@ -9,6 +9,7 @@
 
 #include "commands/run_command.h"
 #include "test_support/awkward_members.h"
+#include "test_support/linked_outputs.h"
 #include "test_support/printer_files.h"
 #include "test_support/report_fixture.h"
 #include "test_support/table_readers.h"
@@ -65,7 +66,8 @@ TableRun RunTable(const CommandRun& command, const fs::path& user_file) {
   test_support::FakeClock clock;
   MemoryPrinterOpener printer;
   TableRun run;
-  run.end = RunCommand(command, user_file, printer, clock,
+  const test_support::LinkedOutputs outputs;
+  run.end = RunCommand(command, user_file, printer, outputs.makers(), clock,
                        [&](std::string_view bytes) { run.out += bytes; });
   run.printer_opens = printer.opens();
   return run;

@@ -1,18 +1,15 @@
 #pragma once
 
 #include <exception>
-#include <functional>
 #include <memory>
 #include <string_view>
 
 #include <cairo.h>
 
 #include "sheets/sheet.h"
+#include "sheets/sheet_drawing.h"
 
 namespace rollbook {
-
-// Where the bytes of a PDF go, in order. A failure throws; the PDF then ends there.
-using PdfWrite = std::function<void(std::string_view)>;
 
 // A PDF being drawn with cairo, its pages all of one size, its bytes handed to `write` as cairo
 // makes them. Finish ends the document; without it the document is abandoned and `write` is

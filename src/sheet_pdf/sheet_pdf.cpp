@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace rollbook {
 
@@ -148,6 +149,30 @@ void WriteSheetTemplate(const Sheet& sheet, const LabelFont& font, const PdfWrit
   }
   pages.EndPage();
   pages.Finish();
+}
+
+namespace {
+
+class LinkedSheetDrawer final : public SheetDrawer {
+ public:
+  explicit LinkedSheetDrawer(LabelFont font) : font_(std::move(font)) {}
+
+  void Labels(const Sheet& sheet, std::span<const LabelText> labels, const SheetLayout& layout,
+              const PdfWrite& write) const override {
+    WriteLabelSheets(sheet, labels, layout, font_, write);
+  }
+  void Template(const Sheet& sheet, const PdfWrite& write) const override {
+    WriteSheetTemplate(sheet, font_, write);
+  }
+
+ private:
+  LabelFont font_;
+};
+
+}  // namespace
+
+std::unique_ptr<SheetDrawer> LinkedSheetMaker::Ready() const {
+  return std::make_unique<LinkedSheetDrawer>(LabelFont::Find());
 }
 
 }  // namespace rollbook

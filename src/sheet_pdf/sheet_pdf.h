@@ -1,32 +1,21 @@
 #pragma once
 
-#include <array>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "sheet_pdf/label_font.h"
 #include "sheet_pdf/pdf_pages.h"
 #include "sheets/sheet.h"
+#include "sheets/sheet_drawing.h"
 
 namespace rollbook {
-
-// The three lines of one label as Unicode text (UTF-8).
-using LabelText = std::array<std::string, 3>;
 
 // The smallest text size of a label, in points: a line too wide even at this size is cut at
 // the label's edge.
 inline constexpr double kSmallestTextSize = 7;
 // The room kept free inside a label's edges, in points (1/16 inch).
 inline constexpr double kLabelInnerMargin = 4.5;
-
-// How a sheet run lays out its labels.
-struct SheetLayout {
-  // The first cell to use, counted from 1: the cells before it on the first page stay empty,
-  // for a sheet already partly used.
-  int start_at = 1;
-  // Each cell's edge drawn, to hold the page against a sheet.
-  bool outline = false;
-};
 
 // The text size of a run: as large as lets the widest line of `labels` fit a label's width
 // less the inner margins and the three lines its height, never below kSmallestTextSize.
@@ -42,5 +31,12 @@ void WriteLabelSheets(const Sheet& sheet, std::span<const LabelText> labels,
 // The alignment page of `sheet`, handed to `write`: one page with every cell's edge and, in
 // its middle, its number counted from 1.
 void WriteSheetTemplate(const Sheet& sheet, const LabelFont& font, const PdfWrite& write);
+
+// The sheets drawn by the functions above, linked into the program that uses it.
+class LinkedSheetMaker final : public SheetMaker {
+ public:
+  // Finds the font (LabelFont::Find).
+  std::unique_ptr<SheetDrawer> Ready() const override;
+};
 
 }  // namespace rollbook

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,6 +70,17 @@ class TableWriter {
   // After the last row. A writer destroyed before it finished leaves nothing complete behind
   // where it can.
   virtual void Finish() = 0;
+};
+
+// Makes the writer of a table as a workbook file of one sheet named `sheet_name`
+// (WorkbookWriter). Failures throw Failure.
+class WorkbookMaker {
+ public:
+  virtual ~WorkbookMaker() = default;
+
+  virtual std::unique_ptr<TableWriter> Make(const std::filesystem::path& target,
+                                            std::string_view sheet_name,
+                                            std::span<const Column> columns) const = 0;
 };
 
 }  // namespace rollbook

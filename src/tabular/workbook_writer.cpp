@@ -168,4 +168,10 @@ void WorkbookWriter::Fail(std::string reason) const {
   throw failure;
 }
 
+std::unique_ptr<TableWriter> LinkedWorkbookMaker::Make(const std::filesystem::path& target,
+                                                       std::string_view sheet_name,
+                                                       std::span<const Column> columns) const {
+  return std::make_unique<WorkbookWriter>(target, sheet_name, columns);
+}
+
 }  // namespace rollbook

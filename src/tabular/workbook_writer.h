@@ -49,4 +49,12 @@ class WorkbookWriter : public TableWriter {
   std::uint32_t next_row_ = 0;
 };
 
+// Workbooks written by WorkbookWriter, linked into the program that uses it.
+class LinkedWorkbookMaker final : public WorkbookMaker {
+ public:
+  std::unique_ptr<TableWriter> Make(const std::filesystem::path& target,
+                                    std::string_view sheet_name,
+                                    std::span<const Column> columns) const override;
+};
+
 }  // namespace rollbook

@@ -22,6 +22,12 @@ bool SameModes(const termios& before, const termios& after) {
 
 PlainRun RunToEnd(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
                   const Environment& environment, const char* output_path) {
+  return RunProgramToEnd(ROLLBOOK_PROGRAM, folder, arguments, environment, output_path);
+}
+
+PlainRun RunProgramToEnd(const char* program, const std::filesystem::path& folder,
+                         const std::vector<std::string>& arguments, const Environment& environment,
+                         const char* output_path) {
   const TempFolder scratch;
   const std::string out_path = output_path ? output_path : scratch / "out";
   const std::string err_path = scratch / "err";
@@ -41,12 +47,12 @@ PlainRun RunToEnd(const std::filesystem::path& folder, const std::vector<std::st
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     ::unsetenv("ROLLBOOK_PRINTER");
     for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(ROLLBOOK_PROGRAM)};
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-    ::execv(ROLLBOOK_PROGRAM, argv.data());
+    ::execv(program, argv.data());
     ::_exit(127);
   }
   int status = 0;

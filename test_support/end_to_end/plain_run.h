@@ -21,6 +21,10 @@ struct PlainRun {
 
 PlainRun RunToEnd(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
                   const Environment& environment = {}, const char* output_path = nullptr);
+// The same with another build of the program, at `program`.
+PlainRun RunProgramToEnd(const char* program, const std::filesystem::path& folder,
+                         const std::vector<std::string>& arguments,
+                         const Environment& environment = {}, const char* output_path = nullptr);
 
 // True when `folder` holds nothing.
 bool IsEmpty(const std::filesystem::path& folder);

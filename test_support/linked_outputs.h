@@ -1,0 +1,17 @@
+#pragma once
+
+#include "commands/run_command.h"
+#include "sheet_pdf/sheet_pdf.h"
+#include "tabular/workbook_writer.h"
+
+namespace rollbook::test_support {
+
+// The workbook and the PDF sheets linked into the test, as the program's modules hold them.
+struct LinkedOutputs {
+  LinkedWorkbookMaker workbook;
+  LinkedSheetMaker sheets;
+
+  OutputMakers makers() const { return {workbook, sheets}; }
+};
+
+}  // namespace rollbook::test_support
