@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -109,6 +110,7 @@ int BareToPrompt(VtermSession& session) {
 
 struct Contestant {
   const char* name;
+  const char* column;                            // its heading in the tables
   std::optional<std::filesystem::path> program;  // nullopt: the built program
   std::function<int(VtermSession&)> to_prompt;   // gives the prompt's row
 };
@@ -185,45 +187,73 @@ double Percentile(std::vector<double> values, double fraction) {
 
 double Median(std::vector<double> values) { return Percentile(std::move(values), 0.5); }
 
-void PrintRow(const char* figure, const char* unit, double ours, double bare, double ratio) {
-  std::printf("%-32s %-3s %12.1f %12.1f %8.2f\n", figure, unit, ours, bare, ratio);
+// The contestants in turn: the program first, then the floors it is held against.
+struct Figures {
+  std::vector<double> version, menu, per_key, echo;
+};
+
+void PrintRow(const char* figure, const char* unit, std::span<const double> values,
+              std::span<const double> ratios) {
+  std::printf("%-30s %-3s", figure, unit);
+  for (const double value : values) std::printf(" %11.1f", value);
+  for (const double ratio : ratios) std::printf(" %8.2f", ratio);
+  std::printf("\n");
 }
 
-void MeasureTerminal(const Contestant& ours, const Contestant& bare, const std::string& term,
-                     int runs, int keys) {
-  std::vector<double> version[2], menu[2], per_key[2], echo[2], version_ratio, menu_ratio,
-      key_ratio;
+void MeasureTerminal(std::span<const Contestant> contestants, const std::string& term, int runs,
+                     int keys) {
+  const std::size_t count = contestants.size();
+  std::vector<Figures> figures(count);
+  // The program's figure over each floor's, pair by pair, for the CPU figures.
+  std::vector<Figures> ratios(count);
   for (int run = 0; run < runs; ++run) {
-    const RunFigures a = Run(ours, term, keys);
-    const RunFigures b = Run(bare, term, keys);
-    const RunFigures* both[2] = {&a, &b};
-    for (int which = 0; which < 2; ++which) {
-      version[which].push_back(both[which]->cpu_of_version);
-      menu[which].push_back(both[which]->cpu_to_menu);
-      per_key[which].push_back(both[which]->cpu_per_key);
-      echo[which].insert(echo[which].end(), both[which]->echo_seconds.begin(),
-                         both[which]->echo_seconds.end());
+    std::vector<RunFigures> this_run;
+    for (const Contestant& who : contestants) this_run.push_back(Run(who, term, keys));
+    for (std::size_t which = 0; which < count; ++which) {
+      const RunFigures& got = this_run[which];
+      figures[which].version.push_back(got.cpu_of_version);
+      figures[which].menu.push_back(got.cpu_to_menu);
+      figures[which].per_key.push_back(got.cpu_per_key);
+      figures[which].echo.insert(figures[which].echo.end(), got.echo_seconds.begin(),
+                                 got.echo_seconds.end());
+      ratios[which].version.push_back(this_run[0].cpu_of_version / got.cpu_of_version);
+      ratios[which].menu.push_back(this_run[0].cpu_to_menu / got.cpu_to_menu);
+      ratios[which].per_key.push_back(this_run[0].cpu_per_key / got.cpu_per_key);
     }
-    version_ratio.push_back(a.cpu_of_version / b.cpu_of_version);
-    menu_ratio.push_back(a.cpu_to_menu / b.cpu_to_menu);
-    key_ratio.push_back(a.cpu_per_key / b.cpu_per_key);
   }
   std::printf("\n== Interactive, TERM=%s, 80x25 (medians of %d runs in turn, %d keys a run) ==\n",
               term.c_str(), runs, keys);
-  std::printf("%-32s %-3s %12s %12s %8s\n", "figure", "", "rollbook", "bare curses", "ratio");
-  PrintRow("CPU of --version, start to end", "ms", Median(version[0]) * 1e3,
-           Median(version[1]) * 1e3, Median(version_ratio));
-  PrintRow("CPU from start to main menu", "ms", Median(menu[0]) * 1e3, Median(menu[1]) * 1e3,
-           Median(menu_ratio));
-  PrintRow("CPU per key", "us", Median(per_key[0]) * 1e6, Median(per_key[1]) * 1e6,
-           Median(key_ratio));
-  const double echo_median[2] = {Median(echo[0]), Median(echo[1])};
-  const double echo_high[2] = {Percentile(echo[0], 0.95), Percentile(echo[1], 0.95)};
-  PrintRow("key to echo, median", "us", echo_median[0] * 1e6, echo_median[1] * 1e6,
-           echo_median[0] / echo_median[1]);
-  PrintRow("key to echo, 95th percentile", "us", echo_high[0] * 1e6, echo_high[1] * 1e6,
-           echo_high[0] / echo_high[1]);
-  std::printf("  ratio: rollbook / bare curses (CPU: the median of the ratios pair by pair)\n");
+  std::printf("%-30s %-3s", "figure", "");
+  for (const Contestant& who : contestants) std::printf(" %11s", who.column);
+  for (std::size_t which = 1; which < count; ++which) {
+    std::printf(" %8s", ("/" + std::string(contestants[which].column)).c_str());
+  }
+  std::printf("\n");
+  // A row of the table: each contestant's figure, then the program's over each floor's.
+  const auto row = [&](const char* figure, const char* unit, double scale, auto value_of,
+                       auto ratio_over) {
+    std::vector<double> values, program_over;
+    for (std::size_t which = 0; which < count; ++which) {
+      values.push_back(value_of(figures[which]) * scale);
+      if (which > 0) program_over.push_back(ratio_over(which));
+    }
+    PrintRow(figure, unit, values, program_over);
+  };
+  const auto cpu_row = [&](const char* figure, const char* unit, double scale,
+                           std::vector<double> Figures::*field) {
+    row(
+        figure, unit, scale, [&](const Figures& of) { return Median(of.*field); },
+        [&](std::size_t which) { return Median(ratios[which].*field); });
+  };
+  cpu_row("CPU of --version, start to end", "ms", 1e3, &Figures::version);
+  cpu_row("CPU from start to main menu", "ms", 1e3, &Figures::menu);
+  cpu_row("CPU per key", "us", 1e6, &Figures::per_key);
+  for (const double fraction : {0.5, 0.95}) {
+    const auto echo_at = [fraction](const Figures& of) { return Percentile(of.echo, fraction); };
+    row(fraction == 0.5 ? "key to echo, median" : "key to echo, 95th percentile", "us", 1e6,
+        echo_at, [&](std::size_t which) { return echo_at(figures[0]) / echo_at(figures[which]); });
+  }
+  std::printf("  /X: rollbook's figure over X's (CPU: the median of the ratios pair by pair)\n");
 }
 
 int Number(const char* text, const char* what) {
@@ -243,9 +273,13 @@ int Main(int argc, char** argv) {
   }
   const int runs = argc > 1 ? Number(argv[1], "runs") : kDefaultRuns;
   const int keys = argc > 2 ? Number(argv[2], "keys") : kDefaultKeys;
-  const Contestant ours{"rollbook", std::nullopt, ProgramToPrompt};
-  const Contestant bare{"bare curses", std::filesystem::path(BARE_CURSES), BareToPrompt};
-  for (const char* term : kTerminalTypes) MeasureTerminal(ours, bare, term, runs, keys);
+  const Contestant contestants[] = {
+      {"rollbook", "rollbook", std::nullopt, ProgramToPrompt},
+      {"bare curses", "bare", std::filesystem::path(BARE_CURSES), BareToPrompt},
+      {"bare curses with the C++ runtime", "bare+C++", std::filesystem::path(BARE_CURSES_CXX),
+       BareToPrompt},
+  };
+  for (const char* term : kTerminalTypes) MeasureTerminal(contestants, term, runs, keys);
   return 0;
 }
 

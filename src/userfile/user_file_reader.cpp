@@ -65,7 +65,8 @@ void UserFileReader::Open() {
   next_offset_ = 0;
   buffered_ = taken_ = 0;
   at_end_ = false;
-  buffer_.resize(kRecordsPerRead);
+  if (!buffer_)
+    buffer_ = std::make_unique_for_overwrite<std::byte[]>(kRecordsPerRead * UserRecord::kSize);
 }
 
 bool UserFileReader::Next(UserRecord& record) {
@@ -80,8 +81,8 @@ bool UserFileReader::FillBuffer() {
   if (block_check_) block_check_();
   taken_ = 0;
   // The records are read straight into their bytes: a record is nothing but its 414 bytes.
-  auto* const bytes = reinterpret_cast<char*>(buffer_.data());
-  const std::size_t room = buffer_.size() * UserRecord::kSize;
+  auto* const bytes = reinterpret_cast<char*>(buffer_.get());
+  const std::size_t room = kRecordsPerRead * UserRecord::kSize;
   std::size_t got_bytes = 0;
   while (got_bytes < room) {
     const ssize_t got = ::pread(fd_.get(), bytes + got_bytes, room - got_bytes,

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <new>
 #include <source_location>
 #include <string>
-#include <vector>
 
 #include "base/unique_fd.h"
 #include "userfile/user_record.h"
@@ -37,7 +39,8 @@ class UserFileReader {
   // next read or Close. nullptr at the end. Inline: a pass asks for every record.
   const UserRecord* NextInPlace() {
     if (taken_ == buffered_ && !FillBuffer()) return nullptr;
-    return &buffer_[taken_++];
+    const std::byte* bytes = buffer_.get() + taken_++ * UserRecord::kSize;
+    return std::launder(reinterpret_cast<const UserRecord*>(bytes));
   }
   void Close();
   // Runs `check` before every block of records is read: a pass hears a signal, and takes in
@@ -60,7 +63,9 @@ class UserFileReader {
   UniqueFd fd_;
   std::int64_t length_ = 0;
   std::int64_t next_offset_ = 0;  // where the buffer's next read starts
-  std::vector<UserRecord> buffer_;
+  // Room for a block of records, left as it was allocated until a read fills it: a file that
+  // is only measured never touches its pages. An array of bytes holds the records read into it.
+  std::unique_ptr<std::byte[]> buffer_;
   std::size_t buffered_ = 0;  // whole records in the buffer
   std::size_t taken_ = 0;     // of which delivered
   bool at_end_ = false;
