@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -84,12 +85,11 @@ std::vector<std::string> Joined(std::vector<std::string> front,
   return front;
 }
 
-// The three commands of a pair that print into `printer`.
-struct Commands {
-  std::vector<std::string> program;
-  std::vector<std::string> block;
-  std::vector<std::string> line;
-};
+// The commands of a pair that print into `printer`, in the order they run: the program, then
+// the C writer in blocks, the same with the C++ runtime loaded, and the C writer a line at a
+// time.
+enum Contestant { kProgram, kBlock, kBlockCxx, kLine, kContestants };
+using Commands = std::array<std::vector<std::string>, kContestants>;
 
 // `printer`: the program's printer setting; `written`: the path the C writer writes, the same
 // file or pipe ("/dev/stdout" for the setting "-").
@@ -97,6 +97,7 @@ Commands CommandsFor(const Programs& programs, const CommandPass& pass, const st
                      const std::string& written) {
   return {Joined(Joined({programs.rollbook.string()}, pass.arguments), {"--printer", printer}),
           Joined({programs.reference_writer.string(), "block", written}, pass.arguments),
+          Joined({programs.reference_writer_cxx.string(), "block", written}, pass.arguments),
           Joined({programs.reference_writer.string(), "line", written}, pass.arguments)};
 }
 
@@ -126,63 +127,56 @@ std::size_t CheckSameBytes(const Programs& programs, const BenchFiles& files,
                            const CommandPass& pass, int records) {
   const std::filesystem::path folder = files.UserFile(records).parent_path();
   std::vector<std::string> printed;
-  for (const char* kind : {"program", "block", "line"}) {
-    const auto file = files.OutputFile("check-" + std::string(kind));
+  for (int which = 0; which < kContestants; ++which) {
+    const auto file = files.OutputFile("check-" + std::to_string(which));
     Truncate(file);
-    const Commands commands = CommandsFor(programs, pass, file.string());
-    const std::string_view which(kind);
-    RunProcess(which == "program" ? commands.program
-               : which == "block" ? commands.block
-                                  : commands.line,
-               folder);
-    printed.push_back(ReadWhole(file));
+    RunProcess(CommandsFor(programs, pass, file.string())[which], folder);
+    printed.push_back(WithoutDateLine(ReadWhole(file)));
   }
-  const std::string program = WithoutDateLine(printed[0]);
-  if (program != WithoutDateLine(printed[1]) || program != WithoutDateLine(printed[2])) {
-    throw std::runtime_error("the C writer's bytes are not the program's: " +
-                             std::string(pass.name));
+  for (int which = kBlock; which < kContestants; ++which) {
+    if (printed[which] != printed[kProgram]) {
+      throw std::runtime_error("the C writer's bytes are not the program's: " +
+                               std::string(pass.name));
+    }
   }
-  return printed[0].size();
+  return ReadWhole(files.OutputFile("check-0")).size();
 }
 
+// The medians of each contestant, and the program's CPU over each one's, pair by pair (nullopt:
+// not run at this size).
 struct PairRow {
-  Figures program;
-  Figures block;
-  std::optional<Figures> line;
-  double cpu_ratio_block = 0;
+  std::array<std::optional<Figures>, kContestants> figures;
+  std::array<double, kContestants> cpu_ratio{};
   double wall_ratio_block = 0;
-  double cpu_ratio_line = 0;
 };
 
 PairRow TimePair(const Commands& commands, const std::filesystem::path& folder,
                  const std::filesystem::path& file, PipeDrain* drain, std::size_t bytes,
                  bool with_line, int runs, const std::filesystem::path& output) {
-  std::vector<double> cpu[3], wall[3], cpu_ratio_block, wall_ratio_block, cpu_ratio_line;
+  const int contestants = with_line ? kContestants : kLine;
+  std::vector<double> cpu[kContestants], wall[kContestants], cpu_ratio[kContestants],
+      wall_ratio_block;
   long peak = 0;
   for (int run = 0; run < runs; ++run) {
-    Figures figures[3];
-    for (int which = 0; which < (with_line ? 3 : 2); ++which) {
+    Figures figures[kContestants];
+    for (int which = 0; which < contestants; ++which) {
       if (drain == nullptr) Truncate(file);
-      figures[which] = RunProcess(which == 0   ? commands.program
-                                  : which == 1 ? commands.block
-                                               : commands.line,
-                                  folder, output);
+      figures[which] = RunProcess(commands[which], folder, output);
       if (drain != nullptr) drain->AwaitDrained(bytes);
       cpu[which].push_back(figures[which].cpu_seconds);
       wall[which].push_back(figures[which].wall_seconds);
+      cpu_ratio[which].push_back(figures[kProgram].cpu_seconds / figures[which].cpu_seconds);
     }
-    peak = std::max(peak, figures[0].peak_kib);
-    cpu_ratio_block.push_back(figures[0].cpu_seconds / figures[1].cpu_seconds);
-    wall_ratio_block.push_back(figures[0].wall_seconds / figures[1].wall_seconds);
-    if (with_line) cpu_ratio_line.push_back(figures[0].cpu_seconds / figures[2].cpu_seconds);
+    peak = std::max(peak, figures[kProgram].peak_kib);
+    wall_ratio_block.push_back(figures[kProgram].wall_seconds / figures[kBlock].wall_seconds);
   }
   PairRow row;
-  row.program = {Median(cpu[0]), Median(wall[0]), peak};
-  row.block = {Median(cpu[1]), Median(wall[1]), 0};
-  if (with_line) row.line = Figures{Median(cpu[2]), Median(wall[2]), 0};
-  row.cpu_ratio_block = Median(cpu_ratio_block);
+  for (int which = 0; which < contestants; ++which) {
+    row.figures[which] = Figures{Median(cpu[which]), Median(wall[which]), 0};
+    row.cpu_ratio[which] = Median(cpu_ratio[which]);
+  }
+  row.figures[kProgram]->peak_kib = peak;
   row.wall_ratio_block = Median(wall_ratio_block);
-  row.cpu_ratio_line = Median(cpu_ratio_line);
   return row;
 }
 
@@ -283,7 +277,7 @@ void PrintPeakMemory(const Programs& programs, const BenchFiles& files,
   for (const int records : memory_sizes) {
     Truncate(printer);
     const Commands commands = CommandsFor(programs, complete, printer.string());
-    RunProcess(Joined({kTime, "-f", "%M", "-o", told.string()}, commands.program),
+    RunProcess(Joined({kTime, "-f", "%M", "-o", told.string()}, commands[kProgram]),
                files.UserFile(records).parent_path());
     std::printf("peak RSS, complete list over %8d members: %6ld KiB\n", records,
                 std::stol(ReadWhole(told)));
@@ -316,8 +310,9 @@ std::span<const CommandPass> CommandPasses() {
 void RunProcessPairs(const Programs& programs, const BenchFiles& files, PipeDrain& drain,
                      std::span<const int> sizes, std::span<const int> memory_sizes, int runs) {
   std::printf("\n== Whole processes, in turn (medians of %d; CPU = user + system) ==\n", runs);
-  std::printf("%-9s %-16s %-5s %9s %9s %9s %9s %9s %9s %9s\n", "members", "pass", "into", "ms CPU",
-              "ms wall", "C block", "x block", "x wall", "C line", "x line");
+  std::printf("%-9s %-16s %-5s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "members", "pass", "into",
+              "ms CPU", "ms wall", "C block", "x block", "x wall", "C++ block", "x C++", "C line",
+              "x line");
   for (const int records : sizes) {
     const std::filesystem::path folder = files.UserFile(records).parent_path();
     for (const CommandPass& pass : CommandPasses()) {
@@ -333,22 +328,29 @@ void RunProcessPairs(const Programs& programs, const BenchFiles& files, PipeDrai
         const bool with_line = records <= kMostLineWriterRecords;
         const PairRow row = TimePair(commands, folder, file, pipe, bytes, with_line, runs,
                                      standard_output ? drain.path() : "/dev/null");
+        const Figures& program = *row.figures[kProgram];
         std::printf("%-9d %-16.*s %-5s %9.2f %9.2f %9.2f %9.2f %9.2f", records,
                     static_cast<int>(pass.name.size()), pass.name.data(), IntoName(into),
-                    row.program.cpu_seconds * 1e3, row.program.wall_seconds * 1e3,
-                    row.block.cpu_seconds * 1e3, row.cpu_ratio_block, row.wall_ratio_block);
-        if (row.line) {
-          std::printf(" %9.2f %9.2f\n", row.line->cpu_seconds * 1e3, row.cpu_ratio_line);
-        } else {
-          std::printf(" %9s %9s\n", "-", "-");
+                    program.cpu_seconds * 1e3, program.wall_seconds * 1e3,
+                    row.figures[kBlock]->cpu_seconds * 1e3, row.cpu_ratio[kBlock],
+                    row.wall_ratio_block);
+        for (const int which : {kBlockCxx, kLine}) {
+          if (row.figures[which]) {
+            std::printf(" %9.2f %9.2f", row.figures[which]->cpu_seconds * 1e3,
+                        row.cpu_ratio[which]);
+          } else {
+            std::printf(" %9s %9s", "-", "-");
+          }
         }
+        std::printf("\n");
       }
     }
   }
   Truncate(files.OutputFile("pair"));
   std::printf(
       "  x block: the program's CPU / the C block writer's, pair by pair (x wall: the same for "
-      "wall time);\n  x line: against the C writer with one write a line; -|: --printer - "
+      "wall time);\n  x C++: against the C block writer with the C++ runtime loaded, as every C++ "
+      "program starts;\n  x line: against the C writer with one write a line; -|: --printer - "
       "(the C writer: /dev/stdout) with standard output the pipe\n");
   PrintStartUp(programs);
   PrintPeakMemory(programs, files, memory_sizes);

@@ -15,6 +15,8 @@ struct Programs {
   std::filesystem::path rollbook;
   // The C reference writer of the same printer bytes (reference_writer.c).
   std::filesystem::path reference_writer;
+  // The same linked with the C++ runtime as well: the floor of a program in C++.
+  std::filesystem::path reference_writer_cxx;
 };
 
 // The passes of the command line measured as whole processes: the arguments after `rollbook`,
