@@ -37,7 +37,7 @@ constexpr std::string_view kToPipe = "ToPipe";
 // benchmark long, and its ratio stays where it was.
 constexpr int kMostLineFloorRecords = 100'000;
 constexpr int kMemorySizes[] = {10'000, 100'000, 1'000'000, 4'000'000};
-constexpr int kProcessRuns = 3;
+constexpr int kProcessRuns = 7;
 
 // The printer bytes of each pass over each file, made once by running the pass itself, so the
 // floors write exactly what the program writes.
