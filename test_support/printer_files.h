@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,26 @@ inline std::string FileText(const std::filesystem::path& path) {
 
 inline void WriteFileText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// How many write calls have been made so far, as the kernel counts them in `io_file` (a /proc
+// io file); -1 when it cannot be read.
+inline long WriteCallsIn(const std::filesystem::path& io_file) {
+  std::ifstream io(io_file);
+  std::string name;
+  long value = 0;
+  while (io >> name >> value) {
+    if (name == "syscw:") return value;
+  }
+  return -1;
+}
+
+// The write calls of this thread so far.
+inline long WriteCalls() { return WriteCallsIn("/proc/thread-self/io"); }
+
+// The write calls of `process` so far.
+inline long WriteCalls(pid_t process) {
+  return WriteCallsIn("/proc/" + std::to_string(process) + "/io");
 }
 
 // More than a pipe or a pseudo-terminal holds before it must be read.

@@ -122,17 +122,6 @@ std::uintmax_t HeldSizeIn(pid_t process, const fs::path& folder) {
   return 0;
 }
 
-// How many write calls the process has made so far, as the kernel counts them.
-long WriteCalls(pid_t process) {
-  std::ifstream io("/proc/" + std::to_string(process) + "/io");
-  std::string name;
-  long value = 0;
-  while (io >> name >> value) {
-    if (name == "syscw:") return value;
-  }
-  return -1;
-}
-
 void LimitFileSize(pid_t process, rlim_t bytes) {
   const rlimit limit{bytes, bytes};
   ASSERT_EQ(::prlimit(process, RLIMIT_FSIZE, &limit, nullptr), 0);

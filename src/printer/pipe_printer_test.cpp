@@ -21,6 +21,7 @@ using test_support::FailureOf;
 using test_support::ManyLines;
 using test_support::ShortTimeout;
 using test_support::TempFolder;
+using test_support::WriteCalls;
 
 TEST(PipePrinterTest, NoReaderIsUnavailable) {
   TempFolder dir;
@@ -83,23 +84,13 @@ TEST(PipePrinterTest, ReaderThatNeverReadsTimesOut) {
   EXPECT_TRUE(held.ends_with("\r\n")) << held.substr(held.size() - 20);
 }
 
-// The write calls this thread has made so far. The sanitizers make a few of their own, so the
-// tests compare with the many writes of PIPE_BUF pieces, not with one.
-long WriteCalls() {
-  std::ifstream io("/proc/thread-self/io");
-  std::string name;
-  long value = 0;
-  while (io >> name >> value) {
-    if (name == "syscw:") return value;
-  }
-  return -1;
-}
-
 // The whole lines at the front of `all` that make at least `size` bytes.
 std::string_view LinesOf(const std::string& all, std::size_t size) {
   return std::string_view(all).substr(0, all.find('\n', size) + 1);
 }
 
+// The sanitizers make a few write calls of their own, so the tests compare with the many writes
+// of PIPE_BUF pieces, not with one.
 TEST(PipePrinterTest, AnEmptyPipeTakesABlockInOneWriteAFullerOneWholeLinesOfPipeBuf) {
   TempFolder dir;
   const std::string fifo = dir / "printer.fifo";

@@ -20,17 +20,7 @@ namespace {
 using test_support::FileText;
 using test_support::ManyLines;
 using test_support::TempFolder;
-
-// The write calls this thread has made so far.
-long WriteCalls() {
-  std::ifstream io("/proc/thread-self/io");
-  std::string name;
-  long value = 0;
-  while (io >> name >> value) {
-    if (name == "syscw:") return value;
-  }
-  return -1;
-}
+using test_support::WriteCalls;
 
 // Descriptor 1 is `target` while this lives, and what it was before afterwards.
 class StandardOutputAs {
