@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -108,8 +109,9 @@ std::vector<UserRecord> ReadAll(const fs::path& file, std::size_t expected_lengt
 }
 
 void CheckLabel(const UserRecord& record) {
-  LabelLines label;
-  MailingLabel(record, label);
+  MailingLabel filled;
+  filled.Fill(record);
+  const std::array<std::string_view, 3> label = filled.lines();
   const std::string expected[] = {
       std::string(record.FirstName().substr(0, 14)) + ' ' +
           std::string(record.LastName().substr(0, 14)),
@@ -124,7 +126,7 @@ void CheckLabel(const UserRecord& record) {
     Check(label[line] == expected[line]);
     const std::size_t before = memory.bytes().size();
     PrintItem(printer, label[line], Ending::kNewLine);
-    Check(memory.bytes().substr(before) == label[line] + "\r\n");
+    Check(memory.bytes().substr(before) == std::string(label[line]) + "\r\n");
   }
 }
 
@@ -206,10 +208,10 @@ void CheckLabelRun(const fs::path& file, const std::vector<UserRecord>& records)
   LabelSpacing spacing;
   SecurityLabels(test.console, file, spacing);
   std::string expected;
-  LabelLines label;
+  MailingLabel label;
   for (const UserRecord& record : records) {
-    MailingLabel(record, label);
-    for (const std::string& line : label) expected += line + "\r\n";
+    label.Fill(record);
+    for (const std::string_view line : label.lines()) expected += std::string(line) + "\r\n";
     expected += "\r\n\r\n\r\n";
   }
   Check(test.printer.bytes() == expected);
