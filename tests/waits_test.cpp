@@ -24,6 +24,7 @@
 #include "printer/write_all.h"
 #include "terminal/fd_key_source.h"
 #include "test_support/fake_console.h"
+#include "test_support/pipe_ends.h"
 #include "test_support/printer_files.h"
 #include "test_support/signal_sender.h"
 #include "test_support/temp_folder.h"
@@ -37,22 +38,11 @@ using namespace test_support;  // NOLINT: the fixtures
 // Far beyond any test's run: a wait that ends at its deadline failed the test long before.
 constexpr milliseconds kFarDeadline{600'000};
 
-struct Pipe {
-  Pipe() {
-    int ends[2];
-    EXPECT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
-    reader = UniqueFd(ends[0]);
-    writer = UniqueFd(ends[1]);
-  }
-  UniqueFd reader;
-  UniqueFd writer;
-};
-
 // How a wait ended, in words: "signal 15", or what ended it otherwise.
 using Wait = std::function<std::string(EventLoop& loop, TempFolder& dir)>;
 
 std::string KeyWait(EventLoop& loop, TempFolder& /*dir*/) {
-  Pipe keyboard;
+  PipeEnds keyboard;
   FdKeySource keys(keyboard.reader.get(), loop);
   keys.StartReading();
   const KeyEvent event = keys.Wait(kFarDeadline);
@@ -75,7 +65,7 @@ std::string Ended(const std::function<void()>& wait) {
 }
 
 std::string PauseWait(EventLoop& loop, TempFolder& /*dir*/) {
-  Pipe keyboard;
+  PipeEnds keyboard;
   FdKeySource keys(keyboard.reader.get(), loop);
   keys.StartReading();
   NoDisplay display;
@@ -86,7 +76,7 @@ std::string PauseWait(EventLoop& loop, TempFolder& /*dir*/) {
 }
 
 std::string PrinterWait(EventLoop& loop, TempFolder& /*dir*/) {
-  Pipe printer;
+  PipeEnds printer;
   // Full: the printer takes nothing more.
   const std::string block(65536, 'x');
   while (write(printer.writer.get(), block.data(), block.size()) > 0) {

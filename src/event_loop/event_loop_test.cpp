@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/unique_fd.h"
+#include "test_support/pipe_ends.h"
 #include "test_support/signal_sender.h"
 
 namespace rollbook {
@@ -18,17 +19,7 @@ namespace {
 using std::chrono::milliseconds;
 using End = EventLoop::End;
 using Wake = EventLoop::Wake;
-
-struct Pipe {
-  Pipe() {
-    int ends[2];
-    EXPECT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
-    reader = UniqueFd(ends[0]);
-    writer = UniqueFd(ends[1]);
-  }
-  UniqueFd reader;
-  UniqueFd writer;
-};
+using test_support::PipeEnds;
 
 // A keyboard of bytes in a pipe, as the loop reads it.
 class PipeKeyboard : public InputWatcher {
@@ -50,7 +41,7 @@ class PipeKeyboard : public InputWatcher {
 
 TEST(EventLoopTest, AWaitEndsAtItsDescriptorAtItsDeadlineOrAtOnceWhenReady) {
   EventLoop loop;
-  Pipe pipe;
+  PipeEnds pipe;
   pollfd watch{pipe.reader.get(), POLLIN, 0};
   EXPECT_EQ(loop.Wait({&watch, 1}, Deadline::FromNow(milliseconds(0))), End::kDeadline);
   EXPECT_EQ(loop.Wait({&watch, 1}, Deadline::FromNow(milliseconds(20))), End::kDeadline);
@@ -61,7 +52,7 @@ TEST(EventLoopTest, AWaitEndsAtItsDescriptorAtItsDeadlineOrAtOnceWhenReady) {
 
 TEST(EventLoopTest, TheKeyboardIsReadInEveryWaitAndEndsOnlyAKeyWait) {
   EventLoop loop;
-  Pipe keys;
+  PipeEnds keys;
   PipeKeyboard keyboard(keys.reader.get());
   loop.Watch(&keyboard);
   ASSERT_EQ(write(keys.writer.get(), "ab", 2), 2);
