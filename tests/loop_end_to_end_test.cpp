@@ -34,12 +34,7 @@ constexpr milliseconds kPatience{10'000};
 
 // Waits, as briefly as it can, until `done` holds; false when it did not within the patience.
 bool SpinUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
+  return test_support::SpinUntil(done, kPatience);
 }
 
 // The process's state letter in /proc: S sleeping, T stopped, Z ended and not yet reaped.

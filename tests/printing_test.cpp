@@ -182,12 +182,7 @@ bool IsStopped(pid_t process) {
 
 // Waits, as briefly as it can, until `done` holds; false when it did not within the patience.
 bool SpinUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kLongPatience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
+  return test_support::SpinUntil(done, kLongPatience);
 }
 
 // Makes the program the last to run when the core is busy, so that a test that shares its

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <regex>
 #include <stdexcept>
+#include <thread>
 
 #include "userfile/record_builder.h"
 
@@ -95,6 +96,15 @@ void ExpectStopScreen(VtermSession& session, std::string_view message) {
   EXPECT_TRUE(std::regex_match(session.Row(key_row - 2), stop_line))
       << "wanted " << message << Framed(session.Text());
   EXPECT_EQ(session.Row(key_row - 1), "") << Framed(session.Text());
+}
+
+bool SpinUntil(const std::function<bool()>& done, milliseconds patience) {
+  const auto deadline = SteadyClock::now() + patience;
+  while (!done()) {
+    if (SteadyClock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
 }
 
 bool HoldsOpen(pid_t process, const std::filesystem::path& path) {

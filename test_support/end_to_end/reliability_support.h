@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ void StartCompleteList(VtermSession& session, std::string_view start_key = "\r")
 // The screen of a stop: `message` in the stop line ("... in module ROLMAN   at address
 // XXXX:XXXX"), an empty row under it and the key prompt under that. Waits for it first.
 void ExpectStopScreen(VtermSession& session, std::string_view message);
+
+// Waits, as briefly as it can, until `done` holds; false when it did not within `patience`.
+bool SpinUntil(const std::function<bool()>& done, std::chrono::milliseconds patience);
 
 // True when the process holds `path` open.
 bool HoldsOpen(pid_t process, const std::filesystem::path& path);
