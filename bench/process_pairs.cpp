@@ -23,7 +23,8 @@ namespace {
 // The per-line writer is measured up to this many members: beyond, one write a line only
 // makes the benchmark long, and its ratio stays where it was.
 constexpr int kMostLineWriterRecords = 100'000;
-constexpr int kStartUpRuns = 21;
+// Enough runs that the median of a start of a few milliseconds holds still.
+constexpr int kStartUpRuns = 301;
 
 struct Figures {
   double cpu_seconds = 0;
@@ -243,23 +244,37 @@ void PrintLoading(const std::vector<std::string>& command) {
 }
 
 void PrintStartUp(const Programs& programs) {
-  std::vector<double> cpu[2], wall[2], ratio;
+  const std::vector<std::vector<std::string>> commands = {
+      {programs.rollbook.string(), "--version"},
+      {programs.linked_floor.string(), "--version"},
+      {"/bin/true", "-"}};
+  std::vector<double> cpu[3], wall[3], wall_ratio, cpu_ratio;
   for (int run = 0; run < kStartUpRuns; ++run) {
-    const Figures program = RunProcess({programs.rollbook.string(), "--version"}, "/");
-    const Figures bare = RunProcess({"/bin/true", "-"}, "/");
-    cpu[0].push_back(program.cpu_seconds);
-    cpu[1].push_back(bare.cpu_seconds);
-    wall[0].push_back(program.wall_seconds);
-    wall[1].push_back(bare.wall_seconds);
-    ratio.push_back(program.wall_seconds - bare.wall_seconds);
+    Figures figures[3];
+    for (std::size_t which = 0; which < commands.size(); ++which) {
+      figures[which] = RunProcess(commands[which], "/");
+      cpu[which].push_back(figures[which].cpu_seconds);
+      wall[which].push_back(figures[which].wall_seconds);
+    }
+    wall_ratio.push_back(figures[0].wall_seconds / figures[1].wall_seconds);
+    if (figures[1].cpu_seconds > 0) {
+      cpu_ratio.push_back(figures[0].cpu_seconds / figures[1].cpu_seconds);
+    }
   }
+  std::printf("\nstart-up, --version (medians of %d runs in turn):\n", kStartUpRuns);
+  const char* const names[] = {"rollbook", "linked floor", "/bin/true"};
+  for (std::size_t which = 0; which < commands.size(); ++which) {
+    std::printf("  %-13s %6.2f ms wall, %6.2f ms CPU\n", names[which], Median(wall[which]) * 1e3,
+                Median(cpu[which]) * 1e3);
+  }
+  const double wall_times = Median(wall_ratio);
+  const double cpu_times = Median(cpu_ratio);
   std::printf(
-      "\nstart-up, rollbook --version: %.2f ms wall, %.2f ms CPU; /bin/true: %.2f ms wall, "
-      "%.2f ms CPU; %.2f ms more (median of %d pairs)\n",
-      Median(wall[0]) * 1e3, Median(cpu[0]) * 1e3, Median(wall[1]) * 1e3, Median(cpu[1]) * 1e3,
-      Median(ratio) * 1e3, kStartUpRuns);
-  PrintLoading({programs.rollbook.string(), "--version"});
-  PrintLoading({"/bin/true", "-"});
+      "  rollbook / linked floor: x%.2f wall, x%.2f CPU (median of the pairs' ratios); goal "
+      "x%.1f: %s\n",
+      wall_times, cpu_times, kStartUpGoal,
+      wall_times <= kStartUpGoal && cpu_times <= kStartUpGoal ? "held" : "MISSED");
+  for (const auto& command : commands) PrintLoading(command);
 }
 
 // The peak resident size as GNU time tells it, of a process that it started itself: one started

@@ -242,8 +242,8 @@ int Run(int argc, char** argv) {
   const bool default_sizes = argc == 2;
   const std::vector<int> memory_sizes =
       default_sizes ? std::vector<int>(std::begin(kMemorySizes), std::end(kMemorySizes)) : sizes;
-  RunProcessPairs({ROLLBOOK_PROGRAM, REFERENCE_WRITER, REFERENCE_WRITER_CXX}, files, drain, sizes,
-                  memory_sizes, kProcessRuns);
+  RunProcessPairs({ROLLBOOK_PROGRAM, REFERENCE_WRITER, REFERENCE_WRITER_CXX, LINKED_FLOOR}, files,
+                  drain, sizes, memory_sizes, kProcessRuns);
   return 0;
 }
 

@@ -23,13 +23,14 @@
 #include "console/clock.h"
 #include "console/console.h"
 #include "event_loop/event_loop.h"
-#include "modules/module_makers.h"
 #include "printer/make_printer_opener.h"
 #include "printer/printer_setting.h"
 #include "printer/standard_output_printer.h"
 #include "screens/program.h"
+#include "sheet_pdf/sheet_pdf.h"
 #include "terminal/start_terminal_session.h"
 #include "userfile/user_file_reader.h"
+#include "workbook/workbook_writer.h"
 
 namespace {
 
@@ -141,9 +142,6 @@ bool WritesStandardOutput(const rollbook::CommandRun& run,
   return setting.kind == rollbook::PrinterSetting::Kind::kStandardOutput;
 }
 
-// The module `name` in the program's folder of modules.
-std::string ModuleFile(const char* name) { return std::string(ROLLBOOK_MODULE_DIR "/") + name; }
-
 // A command starts no terminal session: nothing is shown, no key is read and the terminal's
 // modes stay as they are. Standard output carries the CSV or JSON Lines, or the printer bytes
 // of "--printer -", alone; one that was closed is refused before anything is written.
@@ -157,9 +155,8 @@ int RunCommandLine(rollbook::EventLoop& loop, const rollbook::CommandRun& run,
   }
   const auto printer = MakeCommandOutput(loop, run, setting);
   const rollbook::SystemClock clock;
-  // The workbook and the PDF come from the program's modules, loaded when the command needs one.
-  const rollbook::ModuleWorkbookMaker workbook(ModuleFile(rollbook::kWorkbookModule));
-  const rollbook::ModuleSheetMaker sheets(ModuleFile(rollbook::kPdfModule));
+  const rollbook::LinkedWorkbookMaker workbook;
+  const rollbook::LinkedSheetMaker sheets;
   try {
     const rollbook::CommandEnd end = rollbook::RunCommand(
         run, rollbook::UserFileReader::kFileName, *printer, {workbook, sheets}, clock,

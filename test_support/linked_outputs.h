@@ -2,11 +2,11 @@
 
 #include "commands/run_command.h"
 #include "sheet_pdf/sheet_pdf.h"
-#include "tabular/workbook_writer.h"
+#include "workbook/workbook_writer.h"
 
 namespace rollbook::test_support {
 
-// The workbook and the PDF sheets linked into the test, as the program's modules hold them.
+// The workbook and the PDF sheets as the program makes them.
 struct LinkedOutputs {
   LinkedWorkbookMaker workbook;
   LinkedSheetMaker sheets;

@@ -67,14 +67,8 @@ file(GLOB package ${out}/rollbook_*.deb)
 execute_process(COMMAND ${DPKG_DEB} -x ${package} ${out}/installed COMMAND_ERROR_IS_FATAL ANY)
 # PIE, stack protector, fortify, read-only relocations and immediate binding; control-flow
 # protection is not among the flags of Debian 12's dpkg-buildflags.
-# The program's modules are in its private folder.
-file(GLOB modules ${out}/installed/usr/lib/*/rollbook/rollbook-*.so)
-list(LENGTH modules module_count)
-if(NOT module_count EQUAL 2)
-  message(FATAL_ERROR "the package holds not the two modules of the program: ${modules}")
-endif()
 foreach(program IN ITEMS ${out}/installed/usr/bin/rollbook
-                         ${out}/installed/usr/bin/rollbook-sample-users ${modules})
+                         ${out}/installed/usr/bin/rollbook-sample-users)
   execute_process(COMMAND ${HARDENING_CHECK} --nocfprotection ${program}
                   RESULT_VARIABLE hardened OUTPUT_VARIABLE said ERROR_VARIABLE said)
   if(NOT hardened EQUAL 0)

@@ -14,8 +14,8 @@
 
 namespace rollbook {
 
-// What makes the outputs that need libraries of their own, a workbook and a sheet's PDF: the
-// program loads them as its modules when a command needs one, its tests link them.
+// What makes the outputs that need libraries of their own, a workbook and a sheet's PDF, given
+// by the program's main: the commands library links none of those libraries.
 struct OutputMakers {
   const WorkbookMaker& workbook;
   const SheetMaker& sheets;

@@ -39,8 +39,8 @@ class SheetDrawer {
   virtual void Template(const Sheet& sheet, const PdfWrite& write) const = 0;
 };
 
-// Readies the drawing of label sheets: what it needs (the font, and the program's module that
-// draws PDF) is found before anything is read or written. Failures throw Failure.
+// Readies the drawing of label sheets: what it needs (the font) is found before anything is
+// read or written. Failures throw Failure.
 class SheetMaker {
  public:
   virtual ~SheetMaker() = default;

@@ -1,4 +1,4 @@
-#include "tabular/workbook_writer.h"
+#include "workbook/workbook_writer.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "tabular/workbook_check.h"
+#include "workbook/workbook_check.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "tabular/workbook_writer.h"
+#include "workbook/workbook_writer.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "base/failure.h"
-#include "tabular/workbook_check.h"
+#include "workbook/workbook_check.h"
 
 namespace rollbook {
 
