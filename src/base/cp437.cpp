@@ -75,16 +75,35 @@ std::string PrinterTextAsUtf8(std::string_view bytes) {
 }
 
 std::string FieldAsUtf8(std::string_view field) {
+  std::string decoded;
+  return std::string(FieldAsUtf8(field, decoded));
+}
+
+std::string_view FieldAsUtf8(std::string_view field, std::string& decoded) {
   constexpr std::uint8_t kDelete = 0x7F;
-  std::string kept;
+  // One look over the field: where its text ends, and whether it is printable ASCII and so its
+  // own UTF-8.
+  bool plain = true;
+  std::size_t end = 0;
+  for (std::size_t at = 0; at < field.size(); ++at) {
+    const auto byte = static_cast<std::uint8_t>(field[at]);
+    if (byte > ' ' && byte < kDelete) {
+      end = at + 1;
+    } else if (byte != ' ') {
+      plain = false;
+    }
+  }
+  if (plain) return field.substr(0, end);
+  decoded.clear();
+  std::size_t kept_end = 0;
   for (const char c : field) {
     const auto byte = static_cast<std::uint8_t>(c);
-    if (byte >= 0x20 && byte != kDelete) kept += c;
+    if (byte < 0x20 || byte == kDelete) continue;
+    AppendUtf8(kToUnicode[byte], decoded);
+    if (byte != ' ') kept_end = decoded.size();
   }
-  kept.erase(kept.find_last_not_of(' ') + 1);
-  std::string text;
-  for (const char c : kept) AppendUtf8(kToUnicode[static_cast<std::uint8_t>(c)], text);
-  return text;
+  decoded.resize(kept_end);
+  return decoded;
 }
 
 }  // namespace rollbook

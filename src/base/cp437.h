@@ -21,5 +21,8 @@ std::string PrinterTextAsUtf8(std::string_view bytes);
 // A text field of the user file as UTF-8 text, for files and pages that other programs read:
 // NUL and the other control bytes left out, the trailing blanks dropped, the rest decoded.
 std::string FieldAsUtf8(std::string_view field);
+// The same as a view: of the field itself, its trailing blanks cut, where it is printable ASCII
+// (as nearly every field is), else of `decoded`, which then holds the text.
+std::string_view FieldAsUtf8(std::string_view field, std::string& decoded);
 
 }  // namespace rollbook

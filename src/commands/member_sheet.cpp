@@ -19,14 +19,6 @@ Column ColumnOf(const MemberField& field) {
   return {field.name, Column::Kind::kNumber, field.field.width == 2 ? kInt16Width : kInt32Width};
 }
 
-// The cell `at` of `row` as a text, emptied.
-std::string& TextCell(std::vector<Cell>& row, std::size_t at) {
-  auto* text = std::get_if<std::string>(&row[at]);
-  if (text == nullptr) return row[at].emplace<std::string>();
-  text->clear();
-  return *text;
-}
-
 }  // namespace
 
 std::vector<Column> MemberSheet::Columns() const {
@@ -36,18 +28,18 @@ std::vector<Column> MemberSheet::Columns() const {
   return columns;
 }
 
-void MemberSheet::Fill(const UserRecord& record, std::int64_t number,
-                       std::vector<Cell>& row) const {
-  row.resize(fields.size() + (numbered ? 1 : 0));
-  std::size_t at = 0;
-  if (numbered) row[at++] = number;
-  for (const MemberField& field : fields) {
+void MemberSheet::Fill(const UserRecord& record, std::int64_t number, MemberRow& row) const {
+  row.cells.resize(fields.size() + (numbered ? 1 : 0));
+  row.decoded.resize(fields.size());
+  auto cell = row.cells.begin();
+  if (numbered) *cell++ = number;
+  for (std::size_t at = 0; at < fields.size(); ++at, ++cell) {
+    const MemberField& field = fields[at];
     if (field.kind == MemberField::Kind::kText) {
-      AppendFieldText(record.Text(field.field), TextCell(row, at));
+      *cell = FieldAsUtf8(record.Text(field.field), row.decoded[at]);
     } else {
-      row[at] = std::int64_t{field.Number(record)};
+      *cell = std::int64_t{field.Number(record)};
     }
-    ++at;
   }
 }
 
@@ -71,6 +63,9 @@ MemberSheet ExportSheet() {
   return {"members", true, {fields.begin(), fields.end()}};
 }
 
-void AppendFieldText(std::string_view field, std::string& text) { text += FieldAsUtf8(field); }
+void AppendFieldText(std::string_view field, std::string& text) {
+  std::string decoded;
+  text += FieldAsUtf8(field, decoded);
+}
 
 }  // namespace rollbook

@@ -94,18 +94,23 @@ TEST(MemberSheetTest, TheExportHasEveryFieldAfterTheRecordNumberAtTheirWidths) {
 
 TEST(MemberSheetTest, ARowReusesItsCellsAndTakesEachValueAnew) {
   const MemberSheet sheet = ReportSheet(kLostCarriersReport);
-  std::vector<Cell> row;
-  sheet.Fill(RecordBuilder().LastName("Bartholomew-Kent").TimesOn(-5).LostCarriers(-32768).record(),
-             1, row);
-  EXPECT_EQ(
-      row, (std::vector<Cell>{"Bartholomew-Kent", "", "", std::int64_t{-5}, std::int64_t{-32768}}));
-  sheet.Fill(RecordBuilder().LastName("Cho").FirstName("Dana").LostCarriers(2).record(), 2, row);
-  EXPECT_EQ(row, (std::vector<Cell>{"Cho", "Dana", "", std::int64_t{0}, std::int64_t{2}}));
+  MemberRow row;
+  const auto first =
+      RecordBuilder().LastName("Bartholomew-Kent").TimesOn(-5).LostCarriers(-32768).record();
+  sheet.Fill(first, 1, row);
+  EXPECT_EQ(row.cells, (std::vector<Cell>{"Bartholomew-Kent", "", "", std::int64_t{-5},
+                                          std::int64_t{-32768}}));
+  const auto second =
+      RecordBuilder().LastName("Cho").FirstName("M\x81ller").City("\x01").LostCarriers(2).record();
+  sheet.Fill(second, 2, row);
+  EXPECT_EQ(row.cells,
+            (std::vector<Cell>{"Cho", "M\xC3\xBCller", "", std::int64_t{0}, std::int64_t{2}}));
 
   const MemberSheet numbered = ExportSheet();
-  numbered.Fill(RecordBuilder().record(), 123456, row);
-  ASSERT_EQ(row.size(), 16u);
-  EXPECT_EQ(row.front(), Cell{std::int64_t{123456}});
+  const auto blank = RecordBuilder().record();
+  numbered.Fill(blank, 123456, row);
+  ASSERT_EQ(row.cells.size(), 16u);
+  EXPECT_EQ(row.cells.front(), Cell{std::int64_t{123456}});
 }
 
 }  // namespace

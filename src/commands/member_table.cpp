@@ -31,7 +31,7 @@ MemberTable::MemberTable(MemberSheet sheet, const TableForm& form, const Workboo
 
 void MemberTable::Add(const UserRecord& record, std::int64_t number) {
   sheet_.Fill(record, number, row_);
-  writer_->Row(row_);
+  writer_->Row(row_.cells);
 }
 
 }  // namespace rollbook

@@ -34,7 +34,7 @@ class MemberTable {
   MemberSheet sheet_;
   std::vector<Column> columns_;
   std::unique_ptr<TableWriter> writer_;
-  std::vector<Cell> row_;
+  MemberRow row_;
 };
 
 }  // namespace rollbook

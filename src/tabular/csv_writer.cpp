@@ -4,16 +4,29 @@ namespace rollbook {
 
 namespace {
 
+// A field that holds one of these goes in quotes: a lone CR as much as CR LF, since a reader
+// that ends records at either would otherwise cut the record there.
+bool NeedsQuotes(std::string_view field) {
+  for (const char c : field) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
+// The field as it is when nothing in it asks for quotes, else in quotes with its quotes
+// doubled: runs between quotes are appended whole.
 void AppendField(std::string_view field, std::string& record) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!NeedsQuotes(field)) {
     record += field;
     return;
   }
   record += '"';
-  for (const char c : field) {
-    if (c == '"') record += '"';
-    record += c;
+  for (std::size_t quote; (quote = field.find('"')) != std::string_view::npos;) {
+    record.append(field.substr(0, quote + 1));
+    record += '"';
+    field.remove_prefix(quote + 1);
   }
+  record += field;
   record += '"';
 }
 
@@ -33,7 +46,7 @@ void CsvWriter::Row(std::span<const Cell> cells) {
   std::string& record = out_.text();
   for (std::size_t at = 0; at < cells.size(); ++at) {
     if (at > 0) record += ',';
-    if (const auto* text = std::get_if<std::string>(&cells[at])) {
+    if (const auto* text = std::get_if<std::string_view>(&cells[at])) {
       AppendField(*text, record);
     } else {
       AppendDecimal(std::get<std::int64_t>(cells[at]), record);

@@ -31,6 +31,9 @@ TEST(CsvWriterTest, RecordsFollowRfc4180) {
       {{"", "", ""}, ",,\r\n"},
       {{"two\r\nlines", "\"", "=1+2"}, "\"two\r\nlines\",\"\"\"\",=1+2\r\n"},
       {{"  lead", "trail  ", "Jos\xC3\xA9"}, "  lead,trail  ,Jos\xC3\xA9\r\n"},
+      // A lone CR or LF ends a record for some readers as much as CR LF does.
+      {{"lone\rCR", "lone\nLF", "end\r"}, "\"lone\rCR\",\"lone\nLF\",\"end\r\"\r\n"},
+      {{"\"quoted\"", "a\"\"b", "x,"}, "\"\"\"quoted\"\"\",\"a\"\"\"\"b\",\"x,\"\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record);

@@ -33,19 +33,24 @@ char ShortEscape(char c) {
 void AppendJsonString(std::string_view text, std::string& out) {
   constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  for (const char c : text) {
+  // The runs of characters that stand as they are are appended whole.
+  std::size_t run = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
     const auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + run, at - run);
+    run = at + 1;
     if (const char escape = ShortEscape(c)) {
       out += '\\';
       out += escape;
-    } else if (byte < 0x20) {
+    } else {
       out += "\\u00";
       out += kHex[byte >> 4];
       out += kHex[byte & 0xF];
-    } else {
-      out += c;
     }
   }
+  out.append(text.data() + run, text.size() - run);
   out += '"';
 }
 
@@ -64,7 +69,7 @@ void JsonLinesWriter::Row(std::span<const Cell> cells) {
   for (std::size_t at = 0; at < cells.size(); ++at) {
     if (at > 0) line += ',';
     line += keys_[at];
-    if (const auto* text = std::get_if<std::string>(&cells[at])) {
+    if (const auto* text = std::get_if<std::string_view>(&cells[at])) {
       AppendJsonString(*text, line);
     } else {
       AppendDecimal(std::get<std::int64_t>(cells[at]), line);

@@ -39,7 +39,7 @@ TEST(JsonLinesWriterTest, TextIsEscapedWhereJsonAsksAndNumbersAreBare) {
       {"", "\"\""},
       {"say \"hi\" \\o/", R"("say \"hi\" \\o/")"},
       {"\t\n\r\b\f", R"("\t\n\r\b\f")"},
-      {std::string("\0\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
+      {std::string_view("\0\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
       {"\x7fJos\xC3\xA9", "\"\x7fJos\xC3\xA9\""},  // DEL and UTF-8 stand as they are
       {"=1+2", "\"=1+2\""},
       {std::int64_t{-2147483648}, "-2147483648"},

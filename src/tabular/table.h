@@ -23,8 +23,10 @@ struct Column {
   std::size_t width = 0;
 };
 
-// One value of a row: UTF-8 text in a text column, a whole number in a number column.
-using Cell = std::variant<std::string, std::int64_t>;
+// One value of a row: UTF-8 text in a text column, a whole number in a number column. The text
+// is viewed where it lies (most fields are their own text in the record): it lives until the
+// row is written.
+using Cell = std::variant<std::string_view, std::int64_t>;
 
 // `number` as a plain signed decimal.
 inline void AppendDecimal(std::int64_t number, std::string& out) {

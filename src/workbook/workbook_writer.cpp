@@ -109,8 +109,10 @@ void WorkbookWriter::Row(std::span<const Cell> cells) {
     Fail("more rows than a sheet holds (" + std::to_string(kMostRows - 1) + ")");
   }
   for (lxw_col_t at = 0; at < cells.size(); ++at) {
-    if (const auto* text = std::get_if<std::string>(&cells[at])) {
-      Check(worksheet_write_string(sheet_, next_row_, at, text->c_str(), nullptr));
+    if (const auto* text = std::get_if<std::string_view>(&cells[at])) {
+      // The library takes text ended by NUL.
+      text_.assign(*text);
+      Check(worksheet_write_string(sheet_, next_row_, at, text_.c_str(), nullptr));
     } else {
       const auto number = static_cast<double>(std::get<std::int64_t>(cells[at]));
       Check(worksheet_write_number(sheet_, next_row_, at, number, nullptr));

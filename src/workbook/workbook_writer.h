@@ -47,6 +47,7 @@ class WorkbookWriter : public TableWriter {
   lxw_worksheet* sheet_ = nullptr;
   std::uint16_t column_count_ = 0;
   std::uint32_t next_row_ = 0;
+  std::string text_;  // a cell's text ended by NUL
 };
 
 // Workbooks written by WorkbookWriter, linked into the program that uses it.
