@@ -237,56 +237,117 @@ TEST(CommandLineEndToEndTest, DashCRunsInTheFolderGivenFromAnywhere) {
   EXPECT_EQ(missing.err, "rollbook: no-such-folder: No such file or directory\n");
 }
 
-TEST(CommandLineEndToEndTest, StandardOutputTakesTheExactPrinterBytesIntoAPipeOrAFile) {
-  const Board board;
-  const std::string expected = PrintedBytes(board, {"labels", "--from", "0", "--to", "99"});
-  ASSERT_NE(expected.find("\r\n"), std::string::npos);
-  for (const char* name : {"-", "/dev/stdout", "/dev/fd/1"}) {
-    SCOPED_TRACE(name);
-    const std::vector<std::string> arguments{"labels", "--from",    "0", "--to",
-                                             "99",     "--printer", name};
-    const Ended piped = RunProgram({.folder = board.path(), .arguments = arguments});
-    EXPECT_EQ(piped.status, 0) << piped.err;
-    EXPECT_EQ(piped.err, "");
-    EXPECT_EQ(piped.out, expected);
-    const TempFolder outside;
-    const Ended filed = RunProgram({.folder = board.path(),
-                                    .arguments = arguments,
-                                    .output = Output::kFile,
-                                    .output_file = outside / "preview.txt"});
-    EXPECT_EQ(filed.status, 0) << filed.err;
-    EXPECT_EQ(FileText(outside / "preview.txt"), expected);
-    EXPECT_FALSE(fs::exists(board.path() / "-"));
-    EXPECT_FALSE(fs::exists(board.path() / "PRINTER.TXT"));
+// A locale of ISO-8859-1 made in a temporary folder; `made` is false where localedef cannot.
+struct Latin1Locale {
+  TempFolder folder;
+  bool made = false;
+  Latin1Locale() {
+    const fs::path locale = folder.path() / "en_US.ISO-8859-1";
+    const std::string command =
+        "localedef -i en_US -f ISO-8859-1 " + locale.string() + " 2>/dev/null";
+    made = std::system(command.c_str()) == 0 && fs::exists(locale);
   }
+  std::vector<std::pair<std::string, std::string>> environment() const {
+    return {{"LOCPATH", folder.path().string()}, {"LC_ALL", "en_US.ISO-8859-1"}};
+  }
+};
+
+// The printer bytes of the board's reports as text for people: LF line ends, no NUL bytes
+// (the record's fill) and the locale's characters for code page 437's 81 and 94 (ü and ö).
+std::string AsText(std::string_view printed, std::string_view u_umlaut, std::string_view o_umlaut) {
+  std::string text;
+  for (std::size_t at = 0; at < printed.size(); ++at) {
+    if (printed.substr(at, 2) == "\r\n" || printed[at] == '\0') continue;
+    if (printed[at] == '\x81') {
+      text += u_umlaut;
+    } else if (printed[at] == '\x94') {
+      text += o_umlaut;
+    } else {
+      text += printed[at];
+    }
+  }
+  return text;
 }
 
-// On a terminal the report reads as a text job has it: LF line ends, no NUL bytes (the record's
-// fill) and the locale's characters (here UTF-8: code page 437's 81 and 94 are ü and ö).
-TEST(CommandLineEndToEndTest, OnATerminalStandardOutputShowsTheTextInTheLocale) {
+// Standard output as the printer is text for people wherever it goes: into a pipe, a file or a
+// terminal, in the locale's characters (UTF-8, an 8-bit locale, and the C locale taken as
+// UTF-8); the exact printer bytes only to a destination by name.
+TEST(CommandLineEndToEndTest, StandardOutputTakesTheTextInTheLocaleWhereverItGoes) {
   const Board board;
-  std::string expected = PrintedBytes(board, {"labels", "--from", "20", "--to", "20"});
-  std::string text;
-  for (std::size_t at = 0; at < expected.size(); ++at) {
-    if (expected.compare(at, 2, "\r\n") == 0 || expected[at] == '\0') continue;
-    if (expected[at] == '\x81')
-      text += "\xC3\xBC";
-    else if (expected[at] == '\x94')
-      text += "\xC3\xB6";
-    else
-      text += expected[at];
+  const std::string printed = PrintedBytes(board, {"labels", "--from", "0", "--to", "99"});
+  ASSERT_NE(printed.find("J\x81rgen"), std::string::npos);
+  const std::string utf8 = AsText(printed, "\xC3\xBC", "\xC3\xB6");
+  ASSERT_NE(utf8.find("J\xC3\xBCrgen"), std::string::npos);
+  const Latin1Locale latin1;
+  struct Locale {
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string text;
+  };
+  std::vector<Locale> locales{{{{"LC_ALL", "C.UTF-8"}}, utf8}, {{{"LC_ALL", "C"}}, utf8}};
+  if (latin1.made) locales.push_back({latin1.environment(), AsText(printed, "\xFC", "\xF6")});
+  for (const Locale& locale : locales) {
+    SCOPED_TRACE(locale.environment.back().second);
+    for (const char* name : {"-", "/dev/stdout", "/dev/fd/1"}) {
+      SCOPED_TRACE(name);
+      const std::vector<std::string> arguments{"labels", "--from",    "0", "--to",
+                                               "99",     "--printer", name};
+      const Ended piped = RunProgram(
+          {.folder = board.path(), .arguments = arguments, .environment = locale.environment});
+      EXPECT_EQ(piped.status, 0) << piped.err;
+      EXPECT_EQ(piped.err, "");
+      EXPECT_EQ(piped.out, locale.text);
+      const TempFolder outside;
+      const Ended filed = RunProgram({.folder = board.path(),
+                                      .arguments = arguments,
+                                      .environment = locale.environment,
+                                      .output = Output::kFile,
+                                      .output_file = outside / "preview.txt"});
+      EXPECT_EQ(filed.status, 0) << filed.err;
+      EXPECT_EQ(FileText(outside / "preview.txt"), locale.text);
+      EXPECT_FALSE(fs::exists(board.path() / "-"));
+      EXPECT_FALSE(fs::exists(board.path() / "PRINTER.TXT"));
+    }
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.ready());
+    ASSERT_TRUE(terminal.MakeRaw());
+    const Ended shown = RunProgram({.folder = board.path(),
+                                    .arguments = {"labels", "-f0", "-t99", "-p-"},
+                                    .environment = locale.environment,
+                                    .output = Output::kTerminal,
+                                    .controlling = &terminal});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, locale.text);
   }
-  ASSERT_NE(text.find("J\xC3\xBCrgen"), std::string::npos) << text;
+  if (!latin1.made) GTEST_SKIP() << "localedef could not make an ISO-8859-1 locale";
+}
+
+// A member's fields that hold terminal sequences reach no reader of the preview as such: the
+// control bytes are dropped, on a terminal as into a pipe.
+TEST(CommandLineEndToEndTest, APreviewSendsNoControlBytesOfAMember) {
+  const TempFolder folder;
+  RecordBuilder record;
+  record.FirstName("\x1b]0;owned\x07").LastName("\x1b[2JMember").City("Kent\rX\nY");
+  WriteFileText(folder / "USERS.DAT", record.Bytes());
+  const std::vector<std::string> arguments{"report", "complete", "-p", "-"};
   PseudoTerminal terminal;
   ASSERT_TRUE(terminal.ready());
   ASSERT_TRUE(terminal.MakeRaw());
-  const Ended ended = RunProgram({.folder = board.path(),
-                                  .arguments = {"labels", "-f20", "-t20", "-p-"},
+  const Ended shown = RunProgram({.folder = folder.path(),
+                                  .arguments = arguments,
                                   .environment = {{"LC_ALL", "C.UTF-8"}},
                                   .output = Output::kTerminal,
                                   .controlling = &terminal});
-  EXPECT_EQ(ended.status, 0) << ended.err;
-  EXPECT_EQ(ended.out, text);
+  const Ended piped = RunProgram({.folder = folder.path(), .arguments = arguments});
+  for (const Ended* ended : {&shown, &piped}) {
+    EXPECT_EQ(ended->status, 0) << ended->err;
+    EXPECT_NE(ended->out.find("[2JMember"), std::string::npos) << ended->out;
+    EXPECT_NE(ended->out.find("]0;owned"), std::string::npos) << ended->out;
+    EXPECT_NE(ended->out.find("KentXY"), std::string::npos) << ended->out;
+    for (const char byte : ended->out) {
+      EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20)
+          << "control byte " << static_cast<int>(byte);
+    }
+  }
 }
 
 TEST(CommandLineEndToEndTest, StandardOutputClosedOrFullIsNamedWithTheReason) {
@@ -341,12 +402,18 @@ std::optional<int> AwaitExit(pid_t child) {
 // `| less` left at its first page: the program waits for the reader, and a terminating signal
 // still ends it, with whole lines in the pipe.
 TEST(CommandLineEndToEndTest, ASignalEndsAPreviewWhoseReaderStoppedWithWholeLinesInThePipe) {
-  constexpr std::uintmax_t kRecords = 200'000;
-  // The complete list's line for a member of zero bytes: 74 of them, then CR LF.
-  constexpr std::size_t kWholeReport = kRecords * 76;
+  constexpr std::size_t kRecords = 200'000;
   const TempFolder folder;
-  std::ofstream(folder / "USERS.DAT", std::ios::binary).close();
-  fs::resize_file(folder / "USERS.DAT", kRecords * 414);
+  {
+    std::string block;
+    for (int member = 0; member < 1000; ++member) block += Member("Anna", "Springfield", 10);
+    std::ofstream users(folder / "USERS.DAT", std::ios::binary);
+    for (std::size_t written = 0; written < kRecords; written += 1000) users << block;
+  }
+  // The complete list's line of a member as the preview writes it, and the whole report.
+  const std::string line =
+      std::string("Member") + std::string(10, ' ') + "Anna" + std::string(12, ' ') + "Springfield";
+  const std::size_t whole_report = kRecords * line.size();
   int out_pipe[2] = {-1, -1};
   int err_pipe[2] = {-1, -1};
   ASSERT_EQ(::pipe2(out_pipe, O_CLOEXEC), 0);
@@ -374,8 +441,10 @@ TEST(CommandLineEndToEndTest, ASignalEndsAPreviewWhoseReaderStoppedWithWholeLine
   ::close(err_pipe[0]);
   ASSERT_TRUE(status.has_value()) << "the signal did not end the program";
   EXPECT_EQ(*status, 128 + SIGTERM) << err;
-  EXPECT_LT(out.size(), kWholeReport / 4) << "the pass ran on after the signal";
-  EXPECT_TRUE(out.ends_with("\r\n")) << out.substr(out.size() - 80);
+  EXPECT_LT(out.size(), whole_report / 4) << "the pass ran on after the signal";
+  ASSERT_TRUE(out.ends_with("\n")) << out.substr(out.size() - 80);
+  const std::size_t last_line = out.rfind('\n', out.size() - 2) + 1;
+  EXPECT_EQ(out.substr(last_line, line.size()), line) << out.substr(last_line);
 }
 
 // `| head`: the command ends quietly with 0 when its reader has gone, early or midway.
@@ -483,32 +552,46 @@ TEST(CommandLineEndToEndTest, ASettingsControlBytesAreEscapedAndASpoolersReasonI
   EXPECT_EQ(limited.err, "rollbook: printer lp:office: File too large\n");
 }
 
-// A locale of ISO-8859-1, made for the test: ö is its byte F6, taken as code page 437's 94.
+// A search text is read in the locale's character set: in an 8-bit locale ö is its byte F6,
+// taken as code page 437's 94; the C locale takes UTF-8, as cron gives it. A refusal names the
+// character set.
 TEST(CommandLineEndToEndTest, ASearchTextIsReadInTheLocalesCharacterSet) {
-  const TempFolder locales;
-  const fs::path made = locales.path() / "en_US.ISO-8859-1";
-  const std::string command = "localedef -i en_US -f ISO-8859-1 " + made.string() + " 2>/dev/null";
-  if (std::system(command.c_str()) != 0 || !fs::exists(made)) {
-    GTEST_SKIP() << "localedef could not make an ISO-8859-1 locale";
-  }
   const Board board;
-  const std::vector<std::pair<std::string, std::string>> latin1{
-      {"LOCPATH", locales.path().string()}, {"LC_ALL", "en_US.ISO-8859-1"}};
-  const Ended found = RunProgram({.folder = board.path(),
-                                  .arguments = {"report", "city", "--text", "K\xF6l", "-p", "-"},
-                                  .environment = latin1});
-  EXPECT_EQ(found.status, 0) << found.err;
-  EXPECT_NE(found.out.find("J\x81rgen"), std::string::npos) << found.out;
-  EXPECT_EQ(found.out.find("Carl"), std::string::npos);
-  // Its UTF-8 spelling is four characters of that locale, the first of them (Ã) none of code
-  // page 437.
-  const Ended utf8 = RunProgram({.folder = board.path(),
-                                 .arguments = {"report", "city", "--text", "K\xC3\xB6l"},
-                                 .environment = latin1});
-  EXPECT_EQ(utf8.status, 2);
-  EXPECT_EQ(utf8.err,
-            "rollbook: '--text' 'K\xC3\xB6l' is not text that code page 437 holds\nTry 'rollbook "
-            "--help'.\n");
+  const Latin1Locale latin1;
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string text;
+    std::string refusal;  // empty when the text is taken
+  };
+  std::vector<Case> cases{
+      {{{"LC_ALL", "C"}}, "K\xC3\xB6l", ""},
+      {{{"LC_ALL", "POSIX"}}, "K\xC3\xB6l", ""},
+      {{{"LC_ALL", "C.UTF-8"}}, "K\xC3\xB6l", ""},
+      {{{"LC_ALL", "C"}}, "K\xF6l", "'K\xF6l' (read as UTF-8)"},
+  };
+  if (latin1.made) {
+    cases.push_back({latin1.environment(), "K\xF6l", ""});
+    // Its UTF-8 spelling is four characters of that locale, the first of them (Ã) none of code
+    // page 437.
+    cases.push_back({latin1.environment(), "K\xC3\xB6l", "'K\xC3\xB6l' (read as ISO-8859-1)"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment.back().second + " " + c.text);
+    const Ended ended = RunProgram({.folder = board.path(),
+                                    .arguments = {"report", "city", "--text", c.text, "-p", "-"},
+                                    .environment = c.environment});
+    if (c.refusal.empty()) {
+      EXPECT_EQ(ended.status, 0) << ended.err;
+      EXPECT_NE(ended.out.find("J"), std::string::npos) << ended.out;
+      EXPECT_NE(ended.out.find("rgen"), std::string::npos) << ended.out;
+      EXPECT_EQ(ended.out.find("Carl"), std::string::npos);
+    } else {
+      EXPECT_EQ(ended.status, 2);
+      EXPECT_EQ(ended.err, "rollbook: '--text' " + c.refusal +
+                               " is not text that code page 437 holds\nTry 'rollbook --help'.\n");
+    }
+  }
+  if (!latin1.made) GTEST_SKIP() << "localedef could not make an ISO-8859-1 locale";
 }
 
 }  // namespace

@@ -292,9 +292,9 @@ TEST(CommandLineTest, AWrongArgumentIsRefusedWithTwoAndALineNamingIt) {
       {{"report", "zip", "--text", "123456"}, "'--text' for zip takes 5 characters, not 6"},
       {{"report", "city", "--text", "z\xC3\xBC"}, "'--text' for city takes 3 characters, not 2"},
       {{"report", "city", "--text", "\xFF"},
-       "'--text' '\xFF' is not text that code page 437 holds"},
+       "'--text' '\xFF' (read as UTF-8) is not text that code page 437 holds"},
       {{"report", "city", "--text", "\xE2\x82\xAC"},
-       "'--text' '\xE2\x82\xAC' is not text that code page 437 holds"},
+       "'--text' '\xE2\x82\xAC' (read as UTF-8) is not text that code page 437 holds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cwchar>
 #include <optional>
 
 #include "base/cp437.h"
+#include "base/locale_text.h"
 #include "commands/sheet_options.h"
 
 namespace rollbook {
@@ -37,22 +37,17 @@ bool ReadNumber(const GivenOptions& options, Option option, std::int16_t& value,
   return false;
 }
 
-// A search text in the locale's character set, as the keyboard gives it, in code page 437,
-// the character set of the user file; nullopt for a character the code page does not hold or
-// bytes that are no character of the locale.
-std::optional<std::string> Cp437Text(std::string_view typed) {
-  std::mbstate_t state{};
+// A search text in the locale's character set (see LocaleText), in code page 437, the
+// character set of the user file; nullopt for a character the code page does not hold or bytes
+// that are no text of the locale.
+std::optional<std::string> Cp437Text(const LocaleText& locale, std::string_view typed) {
+  const auto characters = locale.Decode(typed);
+  if (!characters) return std::nullopt;
   std::string text;
-  while (!typed.empty()) {
-    wchar_t character = 0;
-    const std::size_t used = std::mbrtowc(&character, typed.data(), typed.size(), &state);
-    if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) {
-      return std::nullopt;
-    }
-    const auto byte = UnicodeToCp437(static_cast<char32_t>(character));
+  for (const char32_t character : *characters) {
+    const auto byte = UnicodeToCp437(character);
     if (!byte) return std::nullopt;
     text += static_cast<char>(*byte);
-    typed.remove_prefix(used == 0 ? 1 : used);
   }
   return text;
 }
@@ -121,9 +116,11 @@ std::optional<CommandError> ReadSearchText(const GivenOptions& options, const st
   const ReportDefinition& report = *command.report;
   if (!options.contains(Option::kText)) return CommandError{name + " needs '--text TEXT'"};
   const std::string& typed = options.at(Option::kText);
-  const auto text = Cp437Text(typed);
+  const LocaleText locale;
+  const auto text = Cp437Text(locale, typed);
   if (!text) {
-    return CommandError{"'--text' " + Quoted(typed) + " is not text that code page 437 holds"};
+    return CommandError{"'--text' " + Quoted(typed) + " (read as " + locale.CharacterSet() +
+                        ") is not text that code page 437 holds"};
   }
   if (text->size() != report.search.length) {
     return CommandError{"'--text' for " + std::string(report.command) + " takes " +

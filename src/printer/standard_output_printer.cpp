@@ -7,15 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <climits>
-#include <cwchar>
 #include <string>
 
-#include "base/cp437.h"
 #include "base/failure.h"
 #include "printer/gathering_printer.h"
 #include "printer/pipe_printer.h"
-#include "printer/spooler_printer.h"
+#include "printer/preview_text.h"
 #include "printer/write_all.h"
 
 namespace rollbook {
@@ -29,23 +26,6 @@ constexpr std::chrono::hours kReaderPatience{24};
   Failure failure("Device I/O error", SystemError{error});
   failure.set_subject("standard output");
   throw failure;
-}
-
-// The character of a code page 437 byte in the locale, '?' where the locale has none.
-void AppendInLocale(std::uint8_t byte, std::string& out) {
-  if (byte < 0x80) {
-    if (byte != 0) out += static_cast<char>(byte);
-    return;
-  }
-  std::mbstate_t state{};
-  char character[MB_LEN_MAX];
-  const std::size_t length =
-      std::wcrtomb(character, static_cast<wchar_t>(Cp437ToUnicode(byte)), &state);
-  if (length == static_cast<std::size_t>(-1)) {
-    out += '?';
-  } else {
-    out.append(character, length);
-  }
 }
 
 // What standard output is, as far as it decides how the bytes are written.
@@ -63,28 +43,18 @@ OutputKind KindOfStandardOutput() {
 class StandardOutputPrinter : public PrinterConnection {
  public:
   StandardOutputPrinter(OutputKind kind, EventLoop* loop)
-      : as_text_(kind == OutputKind::kTerminal),
-        pipe_size_(kind == OutputKind::kPipe ? PipeSize(STDOUT_FILENO) : 0),
+      : pipe_size_(kind == OutputKind::kPipe ? PipeSize(STDOUT_FILENO) : 0),
         into_pipe_(kind == OutputKind::kPipe),
         loop_(loop) {}
 
   void Write(std::string_view bytes) override {
+    text_.clear();
+    preview_.Convert(bytes, text_);
     if (into_pipe_) {
-      WriteIntoPipe(bytes);
-      return;
+      WriteIntoPipe(text_);
+    } else {
+      WriteStandardOutput(text_, loop_);
     }
-    if (!as_text_) {
-      WriteStandardOutput(bytes, loop_);
-      return;
-    }
-    std::string text;
-    for (const char byte : line_ends_.Convert(bytes)) {
-      AppendInLocale(static_cast<std::uint8_t>(byte), text);
-    }
-    WriteStandardOutput(text, loop_);
-  }
-  void EndRun() override {
-    if (as_text_) WriteStandardOutput(line_ends_.Finish(), loop_);
   }
 
  private:
@@ -108,11 +78,11 @@ class StandardOutputPrinter : public PrinterConnection {
     if (const auto signal = loop_->Termination()) throw ProgramEnd(EndReason::kSignal, *signal);
   }
 
-  bool as_text_;
   std::size_t pipe_size_;
   bool into_pipe_;
   EventLoop* loop_;
-  LineFeedEnds line_ends_;
+  PreviewText preview_;
+  std::string text_;
 };
 
 }  // namespace

@@ -18,11 +18,12 @@ void WriteStandardOutput(std::string_view bytes, EventLoop* loop);
 // Whether descriptor 1 is open; false when the program was started with it closed.
 bool StandardOutputOpen();
 
-// The printer bytes on standard output, for a command's preview: into a pipe or a file
-// exactly as printed, in blocks (into a pipe in writes it takes whole, as a named pipe has
-// them); on a terminal as a text job has them (the locale's characters, LF line
-// ends, no NUL bytes), so that the report reads right on the screen. The menus refuse it, as
-// their standard output is the screen.
+// The printer bytes on standard output as text for people, for a command's preview, wherever
+// standard output goes (a terminal, a pipe, a file): the locale's characters, LF line ends and
+// no control bytes of member data (PreviewText), so that `| less` and `> report.txt` read as the
+// screen does. Into a pipe or a file in blocks (into a pipe in writes it takes whole, as a named
+// pipe has them). The exact printer bytes go to a printer destination by name. The menus
+// refuse it, as their standard output is the screen.
 class StandardOutputOpener : public PrinterOpener {
  public:
   explicit StandardOutputOpener(PrinterOptions options) : options_(options) {}

@@ -51,10 +51,18 @@ long WriteCallsToPrint(std::string_view lines) {
   return WriteCalls() - before;
 }
 
-// Into a pipe or a file the lines go in blocks, into a device each line in its own write. The
-// sanitizers make a few writes of their own, so the counts are compared with the lines'.
+// The lines as text for people: LF line ends.
+std::string WithLineFeeds(std::string bytes) {
+  std::erase(bytes, '\r');
+  return bytes;
+}
+
+// Into a pipe or a file the lines go in blocks, into a device each line in its own write, as
+// text with LF line ends wherever they go. The sanitizers make a few writes of their own, so
+// the counts are compared with the lines'.
 TEST(StandardOutputPrinterTest, APipeOrAFileTakesBlocksADeviceEachLine) {
   const std::string all = ManyLines();
+  const std::string text = WithLineFeeds(all);
   const auto lines = static_cast<long>(std::count(all.begin(), all.end(), '\n'));
   ASSERT_GE(WriteCalls(), 0) << "no write count for this thread";
 
@@ -71,9 +79,9 @@ TEST(StandardOutputPrinterTest, APipeOrAFileTakesBlocksADeviceEachLine) {
   }
   EXPECT_LT(calls, lines / 20) << "into a pipe";
   std::string held(all.size() + 1, '\0');
-  EXPECT_EQ(::read(reader.get(), held.data(), held.size()), static_cast<ssize_t>(all.size()));
-  held.resize(all.size());
-  EXPECT_EQ(held, all);
+  EXPECT_EQ(::read(reader.get(), held.data(), held.size()), static_cast<ssize_t>(text.size()));
+  held.resize(text.size());
+  EXPECT_EQ(held, text);
 
   const TempFolder dir;
   const std::string path = dir / "preview.txt";
@@ -83,7 +91,7 @@ TEST(StandardOutputPrinterTest, APipeOrAFileTakesBlocksADeviceEachLine) {
     calls = WriteCallsToPrint(all);
   }
   EXPECT_LT(calls, lines / 20) << "into a file";
-  EXPECT_EQ(FileText(path), all);
+  EXPECT_EQ(FileText(path), text);
 
   const UniqueFd device(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   {
