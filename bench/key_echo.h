@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "console/key_source.h"
+#include "keys/key_source.h"
 
 namespace rollbook::bench {
 

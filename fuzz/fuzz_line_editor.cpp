@@ -16,9 +16,9 @@
 #include "base/failure.h"
 #include "console/answer_echo.h"
 #include "console/console.h"
-#include "console/key.h"
-#include "console/line_editor.h"
-#include "console/screen.h"
+#include "keys/key.h"
+#include "line_editor/line_editor.h"
+#include "screen/screen.h"
 #include "terminal/key_decoder.h"
 #include "test_support/fake_console.h"
 

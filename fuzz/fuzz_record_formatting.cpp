@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/print_model.h"
-#include "console/printer_channel.h"
 #include "labels/label_run.h"
 #include "labels/label_spacing.h"
+#include "print_model/print_model.h"
+#include "printer_channel/printer_channel.h"
 #include "reports/report_run.h"
 #include "reports/report_table.h"
 #include "test_support/fake_console.h"

@@ -12,9 +12,9 @@
 
 #include "console/clock.h"
 #include "console/console.h"
-#include "console/display.h"
-#include "console/key_source.h"
-#include "console/printer_channel.h"
+#include "keys/key_source.h"
+#include "printer_channel/printer_channel.h"
+#include "screen/display.h"
 
 namespace rollbook::test_support {
 

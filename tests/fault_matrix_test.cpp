@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "menus/program.h"
 #include "printer/make_printer_opener.h"
-#include "screens/program.h"
 #include "test_support/end_to_end/reliability_support.h"
 #include "test_support/fake_console.h"
 #include "test_support/pseudo_terminal.h"

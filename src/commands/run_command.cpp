@@ -9,9 +9,9 @@
 #include "commands/member_table.h"
 #include "commands/sheet_run.h"
 #include "console/console.h"
-#include "console/display.h"
-#include "console/key_source.h"
+#include "keys/key_source.h"
 #include "labels/label_templates.h"
+#include "screen/display.h"
 #include "sheets/sheet_table.h"
 
 namespace rollbook {

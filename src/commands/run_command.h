@@ -7,8 +7,8 @@
 
 #include "commands/command.h"
 #include "console/clock.h"
-#include "console/printer_channel.h"
 #include "event_loop/event_loop.h"
+#include "printer_channel/printer_channel.h"
 #include "sheets/sheet_drawing.h"
 #include "tabular/table.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/printer_channel.h"
 #include "labels/label_run.h"
+#include "printer_channel/printer_channel.h"
 #include "sheets/sheet.h"
 #include "sheets/sheet_drawing.h"
 #include "userfile/user_file_reader.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "console/screen.h"
+#include "screen/screen.h"
 
 namespace rollbook {
 

@@ -9,12 +9,12 @@
 
 #include "base/failure.h"
 #include "console/clock.h"
-#include "console/display.h"
-#include "console/key_source.h"
-#include "console/line_editor.h"
-#include "console/print_model.h"
-#include "console/printer_channel.h"
-#include "console/screen.h"
+#include "keys/key_source.h"
+#include "line_editor/line_editor.h"
+#include "print_model/print_model.h"
+#include "printer_channel/printer_channel.h"
+#include "screen/display.h"
+#include "screen/screen.h"
 
 namespace rollbook {
 

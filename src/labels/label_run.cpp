@@ -9,7 +9,7 @@
 #include "console/whole_lines.h"
 #include "reports/report_run.h"
 #include "reports/report_table.h"
-#include "screen_header/screen_header.h"
+#include "title_block/title_block.h"
 #include "userfile/user_file_reader.h"
 
 namespace rollbook {
@@ -122,7 +122,7 @@ std::array<std::string_view, 3> MailingLabel::lines() const {
 
 void SecurityLabels(Console& console, const std::filesystem::path& user_file,
                     LabelSpacing& spacing) {
-  ScreenHeader(console);
+  DrawTitleBlock(console);
   EmptyLine(console);
   EmptyLine(console);
   console.TabTo(18);

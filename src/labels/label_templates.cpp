@@ -3,7 +3,7 @@
 #include <array>
 
 #include "console/whole_lines.h"
-#include "screen_header/screen_header.h"
+#include "title_block/title_block.h"
 
 namespace rollbook {
 
@@ -37,7 +37,7 @@ void PrintLabelTemplates(Console& console, const LabelSpacing& spacing) {
 }
 
 void LabelTemplates(Console& console, LabelSpacing& spacing) {
-  ScreenHeader(console);
+  DrawTitleBlock(console);
   EmptyLine(console);
   EmptyLine(console);
   LineAt(console, 28, kStockLine);

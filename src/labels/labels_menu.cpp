@@ -5,14 +5,14 @@
 #include "console/whole_lines.h"
 #include "labels/label_run.h"
 #include "labels/label_templates.h"
-#include "screen_header/screen_header.h"
+#include "title_block/title_block.h"
 
 namespace rollbook {
 
 namespace {
 
 void DrawLabelsMenu(Console& console) {
-  ScreenHeader(console);
+  DrawTitleBlock(console);
   EmptyLine(console);
   EmptyLine(console);
   LineAt(console, 21, "1. Print (2) Label Templates for Alignment");

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/byte_buffer.h"
-#include "console/printer_channel.h"
+#include "printer_channel/printer_channel.h"
 
 namespace rollbook {
 

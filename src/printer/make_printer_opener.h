@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/printer_channel.h"
 #include "printer/printer_options.h"
 #include "printer/printer_setting.h"
+#include "printer_channel/printer_channel.h"
 
 namespace rollbook {
 

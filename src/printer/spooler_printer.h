@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "base/unique_fd.h"
-#include "console/printer_channel.h"
 #include "printer/printer_options.h"
+#include "printer_channel/printer_channel.h"
 
 namespace rollbook {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string_view>
 
-#include "console/printer_channel.h"
 #include "printer/printer_options.h"
+#include "printer_channel/printer_channel.h"
 
 namespace rollbook {
 

@@ -6,9 +6,9 @@
 
 #include "reports/report_run.h"
 #include "reports/report_table.h"
-#include "screen_header/screen_header.h"
 #include "test_support/golden_screen.h"
 #include "test_support/report_fixture.h"
+#include "title_block/title_block.h"
 
 namespace rollbook {
 namespace {
@@ -252,7 +252,7 @@ TEST(ReportAnswersTest, PromptScreenRows) {
         {18, kKeyPrompt}}},
   };
   TestConsole header_only;
-  ScreenHeader(header_only.console);
+  DrawTitleBlock(header_only.console);
   const TempUserFile file("");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report->name);

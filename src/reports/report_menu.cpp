@@ -6,7 +6,7 @@
 #include "console/whole_lines.h"
 #include "reports/report_run.h"
 #include "reports/report_table.h"
-#include "screen_header/screen_header.h"
+#include "title_block/title_block.h"
 
 namespace rollbook {
 
@@ -17,7 +17,7 @@ constexpr std::string_view kReturnChoice = "13";
 constexpr std::string_view kReturnLine = "13. Return to Main Menu";
 
 void DrawReportMenu(Console& console) {
-  ScreenHeader(console);
+  DrawTitleBlock(console);
   for (const ReportDefinition* report : ReportTable()) {
     LineAt(console, kMenuColumn, report->menu_line);
   }

@@ -7,7 +7,7 @@
 #include "console/clock.h"
 #include "console/hit_any_key.h"
 #include "console/whole_lines.h"
-#include "screen_header/screen_header.h"
+#include "title_block/title_block.h"
 #include "userfile/user_file_reader.h"
 
 namespace rollbook {
@@ -229,7 +229,7 @@ void PrintReport(Console& console, UserFileReader& reader, const ReportDefinitio
 
 void ReportRun(Console& console, const std::filesystem::path& user_file,
                const ReportDefinition& report) {
-  ScreenHeader(console);
+  DrawTitleBlock(console);
   ShowPromptLines(console, report);
   const std::optional<ReportCriterion> criterion = AskCriterion(console, report);
   if (!criterion) return;

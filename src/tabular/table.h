@@ -74,14 +74,14 @@ class TableWriter {
   virtual void Finish() = 0;
 };
 
-// Makes the writer of a table as a workbook file of one sheet named `sheet_name`
+// Makes the writer of a table as a workbook file of one worksheet named `worksheet_name`
 // (WorkbookWriter). Failures throw Failure.
 class WorkbookMaker {
  public:
   virtual ~WorkbookMaker() = default;
 
   virtual std::unique_ptr<TableWriter> Make(const std::filesystem::path& target,
-                                            std::string_view sheet_name,
+                                            std::string_view worksheet_name,
                                             std::span<const Column> columns) const = 0;
 };
 

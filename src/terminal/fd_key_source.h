@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "console/key_source.h"
 #include "event_loop/event_loop.h"
+#include "keys/key_source.h"
 #include "terminal/key_decoder.h"
 
 namespace rollbook {

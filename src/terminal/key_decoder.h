@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key.h"
+#include "keys/key.h"
 
 namespace rollbook {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "console/display.h"
-#include "console/key_source.h"
-#include "console/screen.h"
+#include "keys/key_source.h"
+#include "screen/display.h"
+#include "screen/screen.h"
 
 namespace rollbook {
 

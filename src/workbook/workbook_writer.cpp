@@ -59,14 +59,14 @@ class QuietStandardError {
 
 }  // namespace
 
-WorkbookWriter::WorkbookWriter(std::filesystem::path target, std::string_view sheet_name,
+WorkbookWriter::WorkbookWriter(std::filesystem::path target, std::string_view worksheet_name,
                                std::span<const Column> columns)
     : target_(std::move(target)), column_count_(static_cast<std::uint16_t>(columns.size())) {
   folder_ = MakeFolderBeside(target_);
   if (folder_.empty()) Fail(std::strerror(errno));
   try {
     const QuietStandardError quiet;
-    Start(sheet_name);
+    Start(worksheet_name);
     WriteHeader(columns);
   } catch (...) {
     Discard();
@@ -74,7 +74,7 @@ WorkbookWriter::WorkbookWriter(std::filesystem::path target, std::string_view sh
   }
 }
 
-void WorkbookWriter::Start(std::string_view sheet_name) {
+void WorkbookWriter::Start(std::string_view worksheet_name) {
   built_ = folder_ / "workbook.xlsx";
   // Row by row, the rows kept in unnamed files in the folder of its own rather than in memory.
   std::string scratch = folder_.string();
@@ -83,9 +83,9 @@ void WorkbookWriter::Start(std::string_view sheet_name) {
   options.tmpdir = scratch.data();
   workbook_ = workbook_new_opt(built_.c_str(), &options);
   if (workbook_ == nullptr) Fail("out of memory");
-  const std::string name(sheet_name);
-  sheet_ = workbook_add_worksheet(workbook_, name.c_str());
-  if (sheet_ == nullptr) Fail("no sheet can be named '" + name + "'");
+  const std::string name(worksheet_name);
+  worksheet_ = workbook_add_worksheet(workbook_, name.c_str());
+  if (worksheet_ == nullptr) Fail("no worksheet can be named '" + name + "'");
 }
 
 WorkbookWriter::~WorkbookWriter() { Discard(); }
@@ -96,26 +96,26 @@ void WorkbookWriter::WriteHeader(std::span<const Column> columns) {
   for (lxw_col_t at = 0; at < column_count_; ++at) {
     const Column& column = columns[at];
     const auto width = std::max(column.width, column.name.size() + kFilterButtonWidth);
-    Check(worksheet_set_column(sheet_, at, at, static_cast<double>(width), nullptr));
+    Check(worksheet_set_column(worksheet_, at, at, static_cast<double>(width), nullptr));
     const std::string name(column.name);
-    Check(worksheet_write_string(sheet_, 0, at, name.c_str(), bold));
+    Check(worksheet_write_string(worksheet_, 0, at, name.c_str(), bold));
   }
-  worksheet_freeze_panes(sheet_, 1, 0);
+  worksheet_freeze_panes(worksheet_, 1, 0);
   next_row_ = 1;
 }
 
 void WorkbookWriter::Row(std::span<const Cell> cells) {
   if (next_row_ == kMostRows) {
-    Fail("more rows than a sheet holds (" + std::to_string(kMostRows - 1) + ")");
+    Fail("more rows than a worksheet holds (" + std::to_string(kMostRows - 1) + ")");
   }
   for (lxw_col_t at = 0; at < cells.size(); ++at) {
     if (const auto* text = std::get_if<std::string_view>(&cells[at])) {
       // The library takes text ended by NUL.
       text_.assign(*text);
-      Check(worksheet_write_string(sheet_, next_row_, at, text_.c_str(), nullptr));
+      Check(worksheet_write_string(worksheet_, next_row_, at, text_.c_str(), nullptr));
     } else {
       const auto number = static_cast<double>(std::get<std::int64_t>(cells[at]));
-      Check(worksheet_write_number(sheet_, next_row_, at, number, nullptr));
+      Check(worksheet_write_number(worksheet_, next_row_, at, number, nullptr));
     }
   }
   ++next_row_;
@@ -123,14 +123,14 @@ void WorkbookWriter::Row(std::span<const Cell> cells) {
 
 void WorkbookWriter::Finish() {
   if (column_count_ > 0) {
-    Check(worksheet_autofilter(sheet_, 0, 0, next_row_ - 1,
+    Check(worksheet_autofilter(worksheet_, 0, 0, next_row_ - 1,
                                static_cast<lxw_col_t>(column_count_ - 1)));
   }
   // The library does not look at the writes of its temporary files: a full disk or a file size
   // limit would leave rows out of a workbook that it calls done. The file of the rows is checked
   // here, the workbook it made from it after the closing.
   errno = 0;
-  if (std::fflush(sheet_->optimize_tmpfile) != 0 || std::ferror(sheet_->optimize_tmpfile)) {
+  if (std::fflush(worksheet_->optimize_tmpfile) != 0 || std::ferror(worksheet_->optimize_tmpfile)) {
     Fail(errno != 0 ? std::strerror(errno) : "the rows could not be kept for the workbook");
   }
   lxw_error closed = LXW_NO_ERROR;
@@ -171,9 +171,9 @@ void WorkbookWriter::Fail(std::string reason) const {
 }
 
 std::unique_ptr<TableWriter> LinkedWorkbookMaker::Make(const std::filesystem::path& target,
-                                                       std::string_view sheet_name,
+                                                       std::string_view worksheet_name,
                                                        std::span<const Column> columns) const {
-  return std::make_unique<WorkbookWriter>(target, sheet_name, columns);
+  return std::make_unique<WorkbookWriter>(target, worksheet_name, columns);
 }
 
 }  // namespace rollbook

@@ -1,4 +1,4 @@
-#include "screens/program.h"
+#include "menus/program.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

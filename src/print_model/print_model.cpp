@@ -1,4 +1,4 @@
-#include "console/print_model.h"
+#include "print_model/print_model.h"
 
 #include <charconv>
 

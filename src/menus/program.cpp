@@ -1,8 +1,8 @@
-#include "screens/program.h"
+#include "menus/program.h"
 
 #include "labels/label_spacing.h"
-#include "screens/main_menu.h"
-#include "screens/startup_check.h"
+#include "menus/main_menu.h"
+#include "menus/startup_check.h"
 
 namespace rollbook {
 

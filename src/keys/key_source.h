@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "base/deadline.h"
-#include "console/key.h"
+#include "keys/key.h"
 
 namespace rollbook {
 

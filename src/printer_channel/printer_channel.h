@@ -13,7 +13,7 @@
 #endif
 
 #include "base/byte_buffer.h"
-#include "console/print_model.h"
+#include "print_model/print_model.h"
 
 namespace rollbook {
 

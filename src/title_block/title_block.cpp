@@ -1,11 +1,11 @@
-#include "screen_header/screen_header.h"
+#include "title_block/title_block.h"
 
 #include "console/whole_lines.h"
-#include "screen_header/program_texts.h"
+#include "title_block/program_texts.h"
 
 namespace rollbook {
 
-void ScreenHeader(Console& console) {
+void DrawTitleBlock(Console& console) {
   console.ClearScreen();
   EmptyLine(console);
   LineAt(console, 27, kMakerLine);

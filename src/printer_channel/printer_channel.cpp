@@ -1,4 +1,4 @@
-#include "console/printer_channel.h"
+#include "printer_channel/printer_channel.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "console/key.h"
+#include "keys/key.h"
 
 namespace rollbook {
 

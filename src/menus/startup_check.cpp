@@ -1,8 +1,8 @@
-#include "screens/startup_check.h"
+#include "menus/startup_check.h"
 
 #include "console/whole_lines.h"
-#include "screen_header/program_texts.h"
-#include "screen_header/screen_header.h"
+#include "title_block/program_texts.h"
+#include "title_block/title_block.h"
 #include "userfile/user_file_reader.h"
 
 namespace rollbook {

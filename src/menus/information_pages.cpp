@@ -1,4 +1,4 @@
-#include "screens/information_screens.h"
+#include "menus/information_pages.h"
 
 #include <array>
 #include <span>
@@ -6,8 +6,8 @@
 
 #include "console/hit_any_key.h"
 #include "console/whole_lines.h"
-#include "screen_header/program_texts.h"
-#include "screen_header/screen_header.h"
+#include "title_block/program_texts.h"
+#include "title_block/title_block.h"
 
 namespace rollbook {
 
@@ -88,9 +88,9 @@ void ShowInformationScreen(Console& console, std::span<const std::string_view> l
 
 }  // namespace
 
-void InstructionsScreen(Console& console) { ShowInformationScreen(console, kInstructions); }
-void DonationScreen(Console& console) { ShowInformationScreen(console, kDonation); }
-void WhereToGetScreen(Console& console) { ShowInformationScreen(console, kWhereToGet); }
-void DisclaimersScreen(Console& console) { ShowInformationScreen(console, kDisclaimers); }
+void InstructionsPage(Console& console) { ShowInformationScreen(console, kInstructions); }
+void DonationPage(Console& console) { ShowInformationScreen(console, kDonation); }
+void WhereToGetPage(Console& console) { ShowInformationScreen(console, kWhereToGet); }
+void DisclaimersPage(Console& console) { ShowInformationScreen(console, kDisclaimers); }
 
 }  // namespace rollbook
