@@ -1,5 +1,7 @@
 #include "process_pairs.h"
 
+#include "process_runs.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -25,51 +27,6 @@ namespace {
 constexpr int kMostLineWriterRecords = 100'000;
 // Enough runs that the median of a start of a few milliseconds holds still.
 constexpr int kStartUpRuns = 301;
-
-struct Figures {
-  double cpu_seconds = 0;
-  double wall_seconds = 0;
-  long peak_kib = 0;
-};
-
-double Seconds(const timeval& time) {
-  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
-}
-
-// Runs the program in `folder`, its standard output `output` (thrown away unless told); the
-// operating system's own account of the finished process. Spawned without copying this
-// process, which holds the printer bytes of every pass: a fork would cost the child the copy
-// of its page tables.
-Figures RunProcess(const std::vector<std::string>& command, const std::filesystem::path& folder,
-                   const std::filesystem::path& output = "/dev/null") {
-  std::vector<char*> argv;
-  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = -1;
-  const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) throw std::runtime_error("cannot start " + command.front());
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) throw std::runtime_error("wait4 failed");
-  const auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("failed: " + command.front() + " " + command.at(1));
-  }
-  return {Seconds(usage.ru_utime) + Seconds(usage.ru_stime),
-          std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // The bytes without the report's date line, which tells the second it was made.
 std::string WithoutDateLine(const std::string& bytes) {

@@ -1,5 +1,6 @@
 #include "base/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/utf8.h"
@@ -81,19 +82,13 @@ std::string FieldAsUtf8(std::string_view field) {
 
 std::string_view FieldAsUtf8(std::string_view field, std::string& decoded) {
   constexpr std::uint8_t kDelete = 0x7F;
-  // One look over the field: where its text ends, and whether it is printable ASCII and so its
-  // own UTF-8.
-  bool plain = true;
-  std::size_t end = 0;
-  for (std::size_t at = 0; at < field.size(); ++at) {
-    const auto byte = static_cast<std::uint8_t>(field[at]);
-    if (byte > ' ' && byte < kDelete) {
-      end = at + 1;
-    } else if (byte != ' ') {
-      plain = false;
-    }
-  }
-  if (plain) return field.substr(0, end);
+  // A field of printable ASCII, as nearly every field is, is its own UTF-8 less its trailing
+  // blanks.
+  const std::string_view text = field.substr(0, field.find_last_not_of(' ') + 1);
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return static_cast<std::uint8_t>(c) >= 0x20 && static_cast<std::uint8_t>(c) < kDelete;
+  });
+  if (plain) return text;
   decoded.clear();
   std::size_t kept_end = 0;
   for (const char c : field) {

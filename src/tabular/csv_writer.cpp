@@ -1,5 +1,7 @@
 #include "tabular/csv_writer.h"
 
+#include <cstdint>
+
 namespace rollbook {
 
 namespace {
@@ -7,8 +9,10 @@ namespace {
 // A field that holds one of these goes in quotes: a lone CR as much as CR LF, since a reader
 // that ends records at either would otherwise cut the record there.
 bool NeedsQuotes(std::string_view field) {
+  // All four lie at or below the comma, where letters and digits do not.
   for (const char c : field) {
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    if (static_cast<std::uint8_t>(c) <= ',' && (c == ',' || c == '"' || c == '\r' || c == '\n'))
+      return true;
   }
   return false;
 }

@@ -1,0 +1,161 @@
+// The tables and the label sheets as whole processes, each in turn with the least program that
+// makes the same output from the same user file:
+//   rollbook_table_bench FOLDER [RUNS [RECORDS...]]
+// FOLDER holds the user files (RECORDS/USERS.DAT, made from the sample members when missing)
+// and the outputs; RUNS pairs a figure (7 unless told), over 10^5 and 10^6 members unless told.
+// Before any timing each pair's outputs are compared, and the bench stops when they differ.
+#include <charconv>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench_files.h"
+#include "process_runs.h"
+
+namespace rollbook::bench {
+
+namespace {
+
+constexpr int kDefaultRuns = 7;
+constexpr int kDefaultSizes[] = {100'000, 1'000'000};
+
+// Where a contestant's output goes: its standard output, or the file named by the word
+// kOutput in its command.
+constexpr std::string_view kOutput = "OUTPUT";
+
+// How the two outputs of a pair are held to be the same.
+enum class Same { kBytes };
+
+// One pair: the program's command and the floor's, the words after the program's path.
+struct TablePair {
+  std::string_view name;
+  std::vector<std::string> program;
+  std::string_view floor_name;
+  std::vector<std::string> floor;
+  Same same = Same::kBytes;
+};
+
+struct Paths {
+  std::filesystem::path rollbook;
+  std::filesystem::path reference_table;
+};
+
+std::vector<TablePair> Pairs(const Paths& paths) {
+  const std::string table = paths.reference_table.string();
+  return {
+      {"export --csv", {"export", "--csv"}, "C writer", {table, "csv"}, Same::kBytes},
+      {"export --json", {"export", "--json"}, "C writer", {table, "json"}, Same::kBytes},
+  };
+}
+
+bool WritesFile(const std::vector<std::string>& command) {
+  for (const std::string& word : command) {
+    if (word == kOutput) return true;
+  }
+  return false;
+}
+
+// Runs `command` in `folder` with its output at `output`, emptied first.
+Figures RunInto(std::vector<std::string> command, const std::filesystem::path& folder,
+                const std::filesystem::path& output) {
+  Truncate(output);
+  if (!WritesFile(command)) return RunProcess(command, folder, output);
+  for (std::string& word : command) {
+    if (word == kOutput) word = output.string();
+  }
+  std::filesystem::remove(output);
+  return RunProcess(command, folder);
+}
+
+void CheckSame(const TablePair& pair, const std::filesystem::path& ours,
+               const std::filesystem::path& floor) {
+  switch (pair.same) {
+    case Same::kBytes:
+      RunProcess({"/usr/bin/cmp", "-s", ours.string(), floor.string()}, "/");
+      return;
+  }
+}
+
+std::vector<std::string> WithProgram(const Paths& paths, const std::vector<std::string>& words) {
+  std::vector<std::string> command{paths.rollbook.string()};
+  command.insert(command.end(), words.begin(), words.end());
+  return command;
+}
+
+void TimePair(const Paths& paths, const BenchFiles& files, const TablePair& pair, int records,
+              int runs) {
+  const auto folder = files.UserFile(records).parent_path();
+  const auto ours = files.OutputFile("table-program");
+  const auto floor = files.OutputFile("table-floor");
+  const auto program = WithProgram(paths, pair.program);
+  RunInto(program, folder, ours);
+  RunInto(pair.floor, folder, floor);
+  try {
+    CheckSame(pair, ours, floor);
+  } catch (const std::runtime_error&) {
+    throw std::runtime_error("the floor's output is not the program's: " + std::string(pair.name));
+  }
+  std::vector<double> cpu, floor_cpu, ratio;
+  long peak = 0;
+  for (int run = 0; run < runs; ++run) {
+    const Figures mine = RunInto(program, folder, ours);
+    const Figures theirs = RunInto(pair.floor, folder, floor);
+    cpu.push_back(mine.cpu_seconds);
+    floor_cpu.push_back(theirs.cpu_seconds);
+    ratio.push_back(mine.cpu_seconds / theirs.cpu_seconds);
+    peak = std::max(peak, mine.peak_kib);
+  }
+  std::printf("%-9d %-26.*s %9.1f %-14.*s %9.1f %7.2f %9ld\n", records,
+              static_cast<int>(pair.name.size()), pair.name.data(), Median(cpu) * 1e3,
+              static_cast<int>(pair.floor_name.size()), pair.floor_name.data(),
+              Median(floor_cpu) * 1e3, Median(ratio), peak);
+  std::fflush(stdout);
+}
+
+int Number(std::string_view text) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || number < 1) {
+    throw std::invalid_argument("not a positive number: " + std::string(text));
+  }
+  return number;
+}
+
+int Run(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: rollbook_table_bench FOLDER [RUNS [RECORDS...]]\n");
+    return 2;
+  }
+  const BenchFiles files(argv[1]);
+  const int runs = argc > 2 ? Number(argv[2]) : kDefaultRuns;
+  std::vector<int> sizes;
+  for (int at = 3; at < argc; ++at) sizes.push_back(Number(argv[at]));
+  if (sizes.empty()) sizes.assign(std::begin(kDefaultSizes), std::end(kDefaultSizes));
+  const Paths paths{ROLLBOOK_PROGRAM, REFERENCE_TABLE};
+  std::printf(
+      "== Tables and sheets as whole processes, in turn (medians of %d; CPU = user + "
+      "system) ==\n",
+      runs);
+  std::printf("%-9s %-26s %9s %-14s %9s %7s %9s\n", "members", "program", "ms CPU", "floor",
+              "ms CPU", "x floor", "peak KiB");
+  for (const int records : sizes) {
+    for (const TablePair& pair : Pairs(paths)) TimePair(paths, files, pair, records, runs);
+  }
+  std::printf("  x floor: the program's CPU / the floor's, pair by pair\n");
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace rollbook::bench
+
+int main(int argc, char** argv) {
+  try {
+    return rollbook::bench::Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "rollbook_table_bench: %s\n", error.what());
+    return 1;
+  }
+}
