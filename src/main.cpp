@@ -27,6 +27,7 @@
 #include "printer/make_printer_opener.h"
 #include "printer/printer_setting.h"
 #include "printer/standard_output_printer.h"
+#include "printer/whole_file.h"
 #include "sheet_pdf/sheet_pdf.h"
 #include "terminal/start_terminal_session.h"
 #include "userfile/user_file_reader.h"
@@ -136,9 +137,13 @@ std::unique_ptr<rollbook::PrinterOpener> MakeCommandOutput(
 bool WritesStandardOutput(const rollbook::CommandRun& run,
                           const rollbook::PrinterSetting& setting) {
   if (std::holds_alternative<rollbook::SheetListCommand>(run.command)) return true;
+  // A PDF or a workbook goes to its file, or whole to standard output by one of its names.
+  if (run.output.pdf) return rollbook::IsStandardOutputName(*run.output.pdf);
   if (rollbook::MakesPdf(run.command)) return false;
-  // A table goes to standard output but for a workbook, which goes to its file.
-  if (run.output.table) return run.output.table->kind != rollbook::TableForm::Kind::kWorkbook;
+  if (run.output.table && run.output.table->kind == rollbook::TableForm::Kind::kWorkbook) {
+    return rollbook::IsStandardOutputName(run.output.table->workbook.string());
+  }
+  if (run.output.table) return true;
   return setting.kind == rollbook::PrinterSetting::Kind::kStandardOutput;
 }
 

@@ -272,7 +272,10 @@ TEST(TableFormsEndToEndTest, AWorkbookThatRunsIntoAFileSizeLimitHalfWayLeavesNot
     run = RunToEnd(folder.path(), {"export", "--xlsx", "members.xlsx"});
   }
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "rollbook: members.xlsx: File too large\n");
+  // The library kept the rows in a file that could not grow and said nothing: the read back
+  // finds the hole.
+  EXPECT_EQ(run.err,
+            "rollbook: members.xlsx: the workbook's xl/worksheets/sheet1.xml is not whole\n");
   EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"USERS.DAT"});
 }
 

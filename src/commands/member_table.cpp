@@ -1,5 +1,6 @@
 #include "commands/member_table.h"
 
+#include "base/failure.h"
 #include "tabular/csv_writer.h"
 #include "tabular/json_lines_writer.h"
 
@@ -7,14 +8,48 @@ namespace rollbook {
 
 namespace {
 
+// Runs `step`; a failure without a subject is named after `file`.
+template <typename Step>
+auto NamedAfter(const WholeFile& file, Step&& step) {
+  try {
+    return step();
+  } catch (Failure& failure) {
+    if (failure.subject().empty()) failure.set_subject(file.subject());
+    throw;
+  }
+}
+
+// A workbook written whole into its target: the writer's failures named after it, the target
+// taking the workbook only once the writer finished it.
+class WholeWorkbook : public TableWriter {
+ public:
+  WholeWorkbook(WholeFile file, const WorkbookMaker& maker, std::string_view sheet_name,
+                std::span<const Column> columns)
+      : file_(std::move(file)),
+        writer_(NamedAfter(file_, [&] { return maker.Make(file_.Name(), sheet_name, columns); })) {}
+
+  void Row(std::span<const Cell> cells) override {
+    NamedAfter(file_, [&] { writer_->Row(cells); });
+  }
+  void Finish() override {
+    NamedAfter(file_, [&] { writer_->Finish(); });
+    file_.Commit();
+  }
+
+ private:
+  WholeFile file_;
+  std::unique_ptr<TableWriter> writer_;
+};
+
 std::unique_ptr<TableWriter> MakeWriter(const TableForm& form, const WorkbookMaker& workbook,
-                                        const MemberSheet& sheet, std::span<const Column> columns,
-                                        const ByteSink& write) {
+                                        const WholeFileRules& rules, const MemberSheet& sheet,
+                                        std::span<const Column> columns, const ByteSink& write) {
   switch (form.kind) {
     case TableForm::Kind::kJsonLines:
       return std::make_unique<JsonLinesWriter>(columns, write);
     case TableForm::Kind::kWorkbook:
-      return workbook.Make(form.workbook, sheet.name, columns);
+      return std::make_unique<WholeWorkbook>(WholeFile::Open(form.workbook.string(), rules),
+                                             workbook, sheet.name, columns);
     case TableForm::Kind::kCsv:
       break;
   }
@@ -24,10 +59,10 @@ std::unique_ptr<TableWriter> MakeWriter(const TableForm& form, const WorkbookMak
 }  // namespace
 
 MemberTable::MemberTable(MemberSheet sheet, const TableForm& form, const WorkbookMaker& workbook,
-                         const ByteSink& write)
+                         const WholeFileRules& rules, const ByteSink& write)
     : sheet_(std::move(sheet)),
       columns_(sheet_.Columns()),
-      writer_(MakeWriter(form, workbook, sheet_, columns_, write)) {}
+      writer_(MakeWriter(form, workbook, rules, sheet_, columns_, write)) {}
 
 void MemberTable::Add(const UserRecord& record, std::int64_t number) {
   sheet_.Fill(record, number, row_);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/member_sheet.h"
+#include "printer/whole_file.h"
 #include "tabular/table.h"
 #include "userfile/user_record.h"
 
@@ -19,11 +20,11 @@ struct TableForm {
 };
 
 // A table of members being written in its form, one member at a time; a workbook by what
-// `workbook` makes.
+// `workbook` makes, as a whole file of `rules` (WholeFile).
 class MemberTable {
  public:
   MemberTable(MemberSheet sheet, const TableForm& form, const WorkbookMaker& workbook,
-              const ByteSink& write);
+              const WholeFileRules& rules, const ByteSink& write);
 
   // One member's row; `number` is its place in the file where the sheet numbers its rows.
   void Add(const UserRecord& record, std::int64_t number = 0);

@@ -51,16 +51,17 @@ struct Tabling {
   UserFileReader& reader;
   const TableForm& form;
   const WorkbookMaker& workbook;
+  const WholeFileRules& rules;
   const ByteSink& write;
 
   void operator()(const ReportCommand& run) const {
-    MemberTable table(ReportSheet(*run.report), form, workbook, write);
+    MemberTable table(ReportSheet(*run.report), form, workbook, rules, write);
     ForEachSelected(reader, *run.report, run.criterion,
                     [&](const UserRecord& record) { table.Add(record); });
     table.Finish();
   }
   void operator()(const LabelsCommand& labels) const {
-    MemberTable table(LabelSheet(), form, workbook, write);
+    MemberTable table(LabelSheet(), form, workbook, rules, write);
     ForEachLabelMember(reader, labels.range, [&](const UserRecord& record) { table.Add(record); });
     table.Finish();
   }
@@ -69,7 +70,7 @@ struct Tabling {
   void operator()(const SheetTemplateCommand& /*page*/) const {}
   void operator()(const SheetListCommand& /*list*/) const {}
   void operator()(const ExportCommand& /*all*/) const {
-    MemberTable table(ExportSheet(), form, workbook, write);
+    MemberTable table(ExportSheet(), form, workbook, rules, write);
     ForEachRecord(
         reader, [&](const UserRecord& record, std::int64_t number) { table.Add(record, number); });
     table.Finish();
@@ -139,7 +140,10 @@ CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_f
     reader.Close();
     if (run.output.table) {
       EndOnSignal(reader, loop);
-      std::visit(Tabling{reader, *run.output.table, makers.workbook, write}, run.command);
+      const std::string user_file_name = user_file.string();
+      const WholeFileRules rules{
+          .user_file = user_file_name.c_str(), .standard_output = true, .loop = loop};
+      std::visit(Tabling{reader, *run.output.table, makers.workbook, rules, write}, run.command);
     } else {
       Print(run.command, reader, printer, makers.sheets, clock, loop);
     }

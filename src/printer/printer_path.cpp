@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <deque>
@@ -66,6 +68,14 @@ void RefuseOthersLink(const struct stat& link, std::string_view name, bool first
                                           std::to_string(link.st_uid) + "), not followed\n");
 }
 
+// A link of /proc: its target is an open file's name, not a path to walk.
+void RefuseDescriptorLink(const UniqueFd& link, std::string_view name) {
+  struct statfs system {};
+  if (::fstatfs(link.get(), &system) != 0 || system.f_type != PROC_SUPER_MAGIC) return;
+  throw Failure("Device unavailable",
+                "the link " + EscapedSetting(name) + " names an open file, not followed\n");
+}
+
 // The canonical path of the folder walked into, for telling /dev apart.
 class FolderPath {
  public:
@@ -87,7 +97,7 @@ class FolderPath {
 
 }  // namespace
 
-OpenedPath OpenPrinterPath(const std::string& path) {
+OpenedPath OpenPrinterPath(const std::string& path, PathLinks links) {
   if (path.empty()) Unavailable(ENOENT);
   std::deque<std::string> names;
   AddNames(path, names);
@@ -98,7 +108,7 @@ OpenedPath OpenPrinterPath(const std::string& path) {
   folder_path.Reset(absolute ? "/" : CurrentFolder());
   // The last name of a path ending in "/" (or of "/" itself) is the folder.
   if (names.empty() || path.ends_with('/')) names.emplace_back(".");
-  int links = 0;
+  int followed = 0;
   while (!names.empty()) {
     const std::string name = std::move(names.front());
     names.pop_front();
@@ -114,8 +124,9 @@ OpenedPath OpenPrinterPath(const std::string& path) {
     struct stat info {};
     if (::fstat(object.get(), &info) != 0) Unavailable(errno);
     if (S_ISLNK(info.st_mode)) {
-      if (++links > kMostLinks) Unavailable(ELOOP);
-      RefuseOthersLink(info, name, links == 1 && names.empty());
+      if (++followed > kMostLinks) Unavailable(ELOOP);
+      RefuseOthersLink(info, name, followed == 1 && names.empty());
+      if (links == PathLinks::kOwnButDescriptors) RefuseDescriptorLink(object, name);
       const std::string target = LinkTarget(object);
       if (target.starts_with('/')) {
         opened.folder = OpenFolder("/");

@@ -25,10 +25,15 @@ struct OpenedPath {
   bool in_device_folder = false;
 };
 
+// Which links the walk follows: those of the running user and of root; for a file written whole
+// not those of /proc (a descriptor's name, such as /dev/stderr's target), whose file is some
+// open file of the program's rather than a name in a folder.
+enum class PathLinks { kOwn, kOwnButDescriptors };
+
 // Throws Failure "Device unavailable" with the system's reason when a folder on the way is
-// missing or no folder, a link belongs to another user (the detail says which), or there are
-// more links than the system itself would follow.
-OpenedPath OpenPrinterPath(const std::string& path);
+// missing or no folder, a link belongs to another user or is refused (the detail says which),
+// or there are more links than the system itself would follow.
+OpenedPath OpenPrinterPath(const std::string& path, PathLinks links = PathLinks::kOwn);
 
 // Opens what `opened` reached once more, with `flags` (write access): the same file whatever
 // its names are now. Throws Failure "Device unavailable" with the system's reason.

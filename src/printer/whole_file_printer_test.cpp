@@ -48,12 +48,14 @@ TEST(WholeFilePrinterTest, TheFileTakesItsNameOnlyWhenTheRunEnds) {
     file->Write(std::string("%PDF\0\r\n", 7));
     file->Write("%%EOF");
     EXPECT_EQ(FileText(target), existed ? "old" : "");
-    EXPECT_EQ(Names(dir.path()).size(), existed ? 2u : 1u) << "a temporary file beside it";
+    EXPECT_EQ(Names(dir.path()).size(), existed ? 1u : 0u) << "nothing named beside it";
     file->EndRun();
     EXPECT_EQ(FileText(target), std::string("%PDF\0\r\n%%EOF", 12));
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"labels.pdf"});
-    // A new file is readable by all; one replaced keeps its permissions.
-    EXPECT_EQ(Mode(target), existed ? 0600u : 0644u);
+    // A new file is made as the umask has it; one replaced keeps its permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(Mode(target), existed ? 0600u : 0666u & ~mask);
     std::filesystem::remove(target);
   }
 }

@@ -42,20 +42,137 @@ struct Member {
   std::uint32_t header_offset = 0;
 };
 
-// What a member inflated to: its size, checksum, first and last bytes.
+// Reads an XML text piece by piece and tells whether it is whole: every tag closed, every
+// element ended in the order it began, no control byte, something after the last end tag but
+// blanks; and, for a worksheet, how many rows it holds and the number of its last.
+class XmlCheck {
+ public:
+  void Add(std::string_view bytes) {
+    for (const char byte : bytes) Take(byte);
+  }
+  bool Whole() const { return !broken_ && state_ == State::kText && open_.empty() && rooted_; }
+  std::uint32_t rows() const { return rows_; }
+  std::uint32_t last_row() const { return last_row_; }
+
+ private:
+  enum class State { kText, kTagStart, kName, kEndName, kInTag, kValue, kDeclaration };
+
+  void Take(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') broken_ = true;
+    if (broken_) return;
+    switch (state_) {
+      case State::kText:
+        if (byte == '<') state_ = State::kTagStart;
+        // Text outside the root element is blanks only.
+        else if (open_.empty() && std::strchr(" \t\r\n", byte) == nullptr)
+          broken_ = true;
+        return;
+      case State::kTagStart:
+        name_.clear();
+        attribute_.clear();
+        row_number_.clear();
+        if (byte == '?' || byte == '!') {
+          state_ = State::kDeclaration;
+        } else if (byte == '/') {
+          state_ = State::kEndName;
+        } else {
+          if (open_.empty() && rooted_) broken_ = true;
+          name_ += byte;
+          state_ = State::kName;
+        }
+        return;
+      case State::kName:
+        if (byte == '>' || byte == '/' || std::strchr(" \t\r\n", byte) != nullptr) {
+          state_ = State::kInTag;
+          Take(byte);
+        } else {
+          name_ += byte;
+        }
+        return;
+      case State::kInTag:
+        InTag(byte);
+        return;
+      case State::kValue:
+        if (byte == quote_) {
+          state_ = State::kInTag;
+          attribute_.clear();
+        } else if (attribute_ == "r") {
+          row_number_ += byte;
+        }
+        return;
+      case State::kEndName:
+        if (byte != '>') {
+          name_ += byte;
+          return;
+        }
+        if (open_.empty() || open_.back() != name_) broken_ = true;
+        if (!open_.empty()) open_.pop_back();
+        state_ = State::kText;
+        return;
+      case State::kDeclaration:
+        if (byte == '>') state_ = State::kText;
+        return;
+    }
+  }
+
+  void InTag(char byte) {
+    if (byte == '"' || byte == '\'') {
+      quote_ = byte;
+      state_ = State::kValue;
+    } else if (byte == '/') {
+      self_closed_ = true;
+    } else if (byte == '>') {
+      Begin();
+      state_ = State::kText;
+    } else if (byte == '=' || std::strchr(" \t\r\n", byte) != nullptr) {
+      if (byte != '=') attribute_.clear();
+    } else {
+      attribute_ += byte;
+    }
+  }
+
+  void Begin() {
+    rooted_ = true;
+    if (name_ == "row") {
+      std::uint32_t number = 0;
+      for (const char digit : row_number_) {
+        if (digit < '0' || digit > '9') broken_ = true;
+        number = number * 10 + static_cast<std::uint32_t>(digit - '0');
+      }
+      if (number <= last_row_) broken_ = true;
+      last_row_ = number;
+      ++rows_;
+    }
+    if (!self_closed_) open_.push_back(name_);
+    self_closed_ = false;
+  }
+
+  State state_ = State::kText;
+  bool broken_ = false;
+  bool rooted_ = false;
+  bool self_closed_ = false;
+  char quote_ = '"';
+  std::string name_;
+  std::string attribute_;
+  std::string row_number_;
+  std::vector<std::string> open_;
+  std::uint32_t rows_ = 0;
+  std::uint32_t last_row_ = 0;
+};
+
+// What a member inflated to: its size, its checksum, and for XML what its check found.
 struct Content {
   std::uint64_t size = 0;
   std::uint32_t crc = 0;
-  std::string head;
-  std::string tail;
+  bool xml = false;
+  XmlCheck check;
 
   void Add(std::string_view bytes) {
     size += bytes.size();
     crc = static_cast<std::uint32_t>(
         crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-    if (head.size() < kKept) head += bytes.substr(0, kKept - head.size());
-    tail += bytes;
-    if (tail.size() > kKept) tail.erase(0, tail.size() - kKept);
+    if (xml) check.Add(bytes);
   }
 };
 
@@ -155,42 +272,47 @@ bool Unpack(ZipReader& zip, const Member& member, Content& content) {
   return state == Z_STREAM_END;
 }
 
-// The name of the root element of an XML text that begins with `head`.
-std::string_view RootName(std::string_view head) {
-  std::size_t at = 0;
-  while ((at = head.find('<', at)) != std::string_view::npos) {
-    ++at;
-    if (at < head.size() && head[at] != '?' && head[at] != '!') break;
-  }
-  if (at == std::string_view::npos) return {};
-  const std::size_t end = head.find_first_of(" \t\r\n/>", at);
-  return end == std::string_view::npos ? std::string_view{} : head.substr(at, end - at);
-}
-
-bool EndsWithRootEndTag(const Content& content) {
-  const std::string_view root = RootName(content.head);
-  std::string_view tail = content.tail;
-  while (!tail.empty() && std::strchr(" \t\r\n", tail.back()) != nullptr) tail.remove_suffix(1);
-  return !root.empty() && tail.ends_with("</" + std::string(root) + ">");
-}
-
 bool IsXml(std::string_view name) { return name.ends_with(".xml") || name.ends_with(".rels"); }
+
+// The number of the worksheet `name` ("xl/worksheets/sheet3.xml": 3), or 0 for another member.
+std::size_t WorksheetNumber(std::string_view name) {
+  constexpr std::string_view kPrefix = "xl/worksheets/sheet";
+  if (!name.starts_with(kPrefix) || !name.ends_with(".xml")) return 0;
+  std::size_t number = 0;
+  for (const char digit : name.substr(kPrefix.size(), name.size() - kPrefix.size() - 4)) {
+    if (digit < '0' || digit > '9') return 0;
+    number = number * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  return number;
+}
 
 }  // namespace
 
-std::optional<std::string> WorkbookFault(const std::filesystem::path& path) {
+std::optional<std::string> WorkbookFault(const std::filesystem::path& path,
+                                         std::span<const SheetRows> sheets) {
   ZipReader zip(path);
   if (!zip.ok()) return "the workbook cannot be read back";
   const auto members = Directory(zip);
   if (!members || members->empty()) return "the workbook's zip directory is not whole";
+  std::size_t sheets_seen = 0;
   for (const Member& member : *members) {
     Content content;
+    content.xml = IsXml(member.name);
+    const std::string fault = "the workbook's " + member.name + " is not whole";
     if ((member.method != kStored && member.method != kDeflated) || !Unpack(zip, member, content) ||
         content.size != member.size || content.crc != member.crc ||
-        (IsXml(member.name) && !EndsWithRootEndTag(content))) {
-      return "the workbook's " + member.name + " is not whole";
+        (content.xml && !content.check.Whole())) {
+      return fault;
+    }
+    const std::size_t number = WorksheetNumber(member.name);
+    if (number == 0) continue;
+    ++sheets_seen;
+    if (number > sheets.size() || content.check.rows() != sheets[number - 1].rows ||
+        content.check.last_row() != sheets[number - 1].last_row) {
+      return fault;
     }
   }
+  if (sheets_seen != sheets.size()) return "the workbook lacks a worksheet";
   return std::nullopt;
 }
 

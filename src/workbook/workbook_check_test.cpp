@@ -68,6 +68,20 @@ const std::string kSheet = std::string(kDeclaration) +
 const std::string kTheme =
     std::string(kDeclaration) + "<a:theme xmlns:a=\"x\"><a:themeElements/></a:theme>\n";
 
+// A worksheet of rows numbered `numbers`, with `middle` put between the rows.
+std::string SheetOf(const std::vector<int>& numbers, std::string_view middle = "") {
+  std::string sheet = std::string(kDeclaration) + "<worksheet xmlns=\"x\"><sheetData>";
+  for (const int number : numbers) {
+    sheet += "<row r=\"" + std::to_string(number) + "\" spans=\"1:2\"><c r=\"A" +
+             std::to_string(number) + "\" t=\"inlineStr\"><is><t>a &amp; b &gt;</t></is></c></row>";
+    if (number == numbers.front()) sheet += middle;
+  }
+  return sheet + "</sheetData><autoFilter ref=\"A1:B2\"/></worksheet>";
+}
+
+constexpr SheetRows kOneRow[] = {{1, 1}};
+constexpr SheetRows kThreeRows[] = {{3, 3}};
+
 TEST(WorkbookCheckTest, AMemberCutShortOrNotAsTheDirectorySaysIsFound) {
   struct Case {
     const char* name;
@@ -75,6 +89,7 @@ TEST(WorkbookCheckTest, AMemberCutShortOrNotAsTheDirectorySaysIsFound) {
     std::optional<std::string> fault;
   };
   const std::string cut = kSheet.substr(0, kSheet.size() - 20);
+  const std::string sheet_fault = "the workbook's xl/worksheets/sheet1.xml is not whole";
   const Case cases[] = {
       {"whole", {{"xl/theme/theme1.xml", kTheme}, {"xl/worksheets/sheet1.xml", kSheet}}, {}},
       {"a member that is not XML may end as it likes",
@@ -82,22 +97,57 @@ TEST(WorkbookCheckTest, AMemberCutShortOrNotAsTheDirectorySaysIsFound) {
        {}},
       {"cut short before its end tag",
        {{"xl/theme/theme1.xml", kTheme}, {"xl/worksheets/sheet1.xml", cut}},
-       "the workbook's xl/worksheets/sheet1.xml is not whole"},
+       sheet_fault},
       {"an end tag that is not the root's",
-       {{"_rels/.rels", std::string(kDeclaration) + "<Relationships><Relationship/></Other>"}},
+       {{"_rels/.rels", std::string(kDeclaration) + "<Relationships><Relationship/></Other>"},
+        {"xl/worksheets/sheet1.xml", kSheet}},
        "the workbook's _rels/.rels is not whole"},
       {"a checksum that does not match",
        {{"xl/worksheets/sheet1.xml", kSheet, -1, true}},
-       "the workbook's xl/worksheets/sheet1.xml is not whole"},
+       sheet_fault},
       {"fewer bytes than the directory says",
        {{"xl/worksheets/sheet1.xml", kSheet, static_cast<std::int64_t>(kSheet.size() + 100)}},
-       "the workbook's xl/worksheets/sheet1.xml is not whole"},
+       sheet_fault},
+      {"no worksheet", {{"xl/theme/theme1.xml", kTheme}}, "the workbook lacks a worksheet"},
   };
   const test_support::TempFolder folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test_support::WriteFileText(folder / "book.xlsx", ZipOf(c.members));
-    EXPECT_EQ(WorkbookFault(folder / "book.xlsx"), c.fault);
+    EXPECT_EQ(WorkbookFault(folder / "book.xlsx", kOneRow), c.fault);
+  }
+}
+
+// A hole in the middle of a worksheet, as a failed write of the library's temporary file of
+// the rows leaves it, keeps the checksum right (the container is packed from the damaged
+// rows) and the end tag in place: the XML itself and its rows tell it.
+TEST(WorkbookCheckTest, AWorksheetWithAHoleOrOtherRowsThanHandedOverIsFound) {
+  struct Case {
+    const char* name;
+    std::string sheet;
+    bool whole;
+  };
+  const std::string whole = SheetOf({1, 2, 3});
+  const std::size_t second = whole.find("<row r=\"2\"");
+  const std::size_t third = whole.find("<row r=\"3\"");
+  const Case cases[] = {
+      {"whole", whole, true},
+      {"a row left out whole", SheetOf({1, 3}), false},
+      {"a row more", SheetOf({1, 2, 3, 4}), false},
+      {"rows out of order", SheetOf({1, 3, 2}), false},
+      {"a hole cutting a row", whole.substr(0, second + 10) + whole.substr(third), false},
+      {"a hole of NUL bytes",
+       whole.substr(0, second) + std::string(40, '\0') + whole.substr(second), false},
+      {"an element left open", SheetOf({1, 2, 3}, "<c>"), false},
+      {"a tag cut", whole.substr(0, second + 5) + ">" + whole.substr(second + 5), false},
+      {"text after the root", whole + "<row r=\"4\"/>", false},
+  };
+  const test_support::TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::WriteFileText(folder / "book.xlsx",
+                                ZipOf({{"xl/worksheets/sheet1.xml", c.sheet}}));
+    EXPECT_EQ(WorkbookFault(folder / "book.xlsx", kThreeRows).has_value(), !c.whole);
   }
 }
 
@@ -108,9 +158,9 @@ TEST(WorkbookCheckTest, AFileThatIsNoZipOrIsCutIsFound) {
                                    whole.substr(0, whole.size() - 10), whole.substr(40)}) {
     SCOPED_TRACE(bytes.size());
     test_support::WriteFileText(folder / "book.xlsx", bytes);
-    EXPECT_TRUE(WorkbookFault(folder / "book.xlsx").has_value());
+    EXPECT_TRUE(WorkbookFault(folder / "book.xlsx", kOneRow).has_value());
   }
-  EXPECT_EQ(WorkbookFault(folder / "missing.xlsx"), "the workbook cannot be read back");
+  EXPECT_EQ(WorkbookFault(folder / "missing.xlsx", kOneRow), "the workbook cannot be read back");
 }
 
 }  // namespace

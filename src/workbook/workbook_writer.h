@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "tabular/table.h"
+#include "workbook/workbook_check.h"
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -15,15 +16,21 @@ namespace rollbook {
 // A table as a workbook of one worksheet, for people to open in a spreadsheet: text as string
 // cells (never a formula, and 01234 keeps its zeros), numbers as number cells, the column names
 // in a bold row frozen at the top with an autofilter over the table, each column as wide as
-// its values. The workbook is written whole or not at all: it is built in a folder of its own
-// beside the target and renamed over it by Finish, and a writer that does not finish removes
-// what it built. Failures throw Failure naming the target.
+// its values. The workbook is written into `file`, a name the caller has made for it (a whole
+// file that takes its target's name only once the workbook is finished); Finish reads it back
+// and fails unless every worksheet is whole and holds every row handed over, as the library
+// does not see every failed write of its temporary files. Failures throw Failure with the
+// reason; the caller names the target.
 class WorkbookWriter : public TableWriter {
  public:
   // Rows a worksheet holds, the row of the column names included.
   static constexpr std::uint32_t kMostRows = 1048576;
+  // Descriptors the library may hold open at once while it writes (its temporary files and
+  // the workbook's zip file), with room to spare: without them it would fail with lines of its
+  // own on standard error.
+  static constexpr int kDescriptorsNeeded = 8;
 
-  WorkbookWriter(std::filesystem::path target, std::string_view worksheet_name,
+  WorkbookWriter(std::string file, std::string_view worksheet_name,
                  std::span<const Column> columns);
   ~WorkbookWriter() override;
   WorkbookWriter(const WorkbookWriter&) = delete;
@@ -33,28 +40,25 @@ class WorkbookWriter : public TableWriter {
   void Finish() override;
 
  private:
-  [[noreturn]] void Fail(std::string reason) const;
   // Fails for an error of the workbook library.
   void Check(int error) const;
   void Start(std::string_view worksheet_name);
   void WriteHeader(std::span<const Column> columns);
-  void Discard();
 
-  std::filesystem::path target_;
-  std::filesystem::path folder_;  // the folder of its own, beside the target
-  std::filesystem::path built_;   // the workbook in it
+  std::string file_;
   lxw_workbook* workbook_ = nullptr;
   lxw_worksheet* worksheet_ = nullptr;
   std::uint16_t column_count_ = 0;
   std::uint32_t next_row_ = 0;
   std::string text_;  // a cell's text ended by NUL
+  // The rows with a cell written, which the worksheet holds.
+  SheetRows written_;
 };
 
-// Workbooks written by WorkbookWriter, linked into the program that uses it.
+// Workbooks written by WorkbookWriter.
 class LinkedWorkbookMaker final : public WorkbookMaker {
  public:
-  std::unique_ptr<TableWriter> Make(const std::filesystem::path& target,
-                                    std::string_view worksheet_name,
+  std::unique_ptr<TableWriter> Make(const std::string& file, std::string_view worksheet_name,
                                     std::span<const Column> columns) const override;
 };
 
