@@ -122,7 +122,7 @@ std::array<std::string_view, 3> MailingLabel::lines() const {
 
 void SecurityLabels(Console& console, const std::filesystem::path& user_file,
                     LabelSpacing& spacing) {
-  DrawTitleBlock(console);
+  ScreenHeader(console);
   EmptyLine(console);
   EmptyLine(console);
   console.TabTo(18);

@@ -37,7 +37,7 @@ void PrintLabelTemplates(Console& console, const LabelSpacing& spacing) {
 }
 
 void LabelTemplates(Console& console, LabelSpacing& spacing) {
-  DrawTitleBlock(console);
+  ScreenHeader(console);
   EmptyLine(console);
   EmptyLine(console);
   LineAt(console, 28, kStockLine);

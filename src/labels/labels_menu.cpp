@@ -12,7 +12,7 @@ namespace rollbook {
 namespace {
 
 void DrawLabelsMenu(Console& console) {
-  DrawTitleBlock(console);
+  ScreenHeader(console);
   EmptyLine(console);
   EmptyLine(console);
   LineAt(console, 21, "1. Print (2) Label Templates for Alignment");

@@ -6,7 +6,7 @@
 
 #include "console/whole_lines.h"
 #include "labels/labels_menu.h"
-#include "menus/information_pages.h"
+#include "menus/information_screens.h"
 #include "reports/report_menu.h"
 #include "title_block/program_texts.h"
 #include "title_block/title_block.h"
@@ -56,10 +56,10 @@ void MainMenu(Console& console, const std::filesystem::path& user_file, LabelSpa
   const std::array<Choice, 7> choices{{
       {"1", [&] { ReportMenu(console, user_file); }},
       {"2", [&] { LabelsMenu(console, user_file, spacing); }},
-      {"3", [&] { InstructionsPage(console); }},
-      {"4", [&] { DonationPage(console); }},
-      {"5", [&] { WhereToGetPage(console); }},
-      {"6", [&] { DisclaimersPage(console); }},
+      {"3", [&] { InstructionsScreen(console); }},
+      {"4", [&] { DonationScreen(console); }},
+      {"5", [&] { WhereToGetScreen(console); }},
+      {"6", [&] { DisclaimersScreen(console); }},
       {"7", [&] { QuitScreen(console); }},
   }};
   while (true) {

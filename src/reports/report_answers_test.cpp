@@ -252,7 +252,7 @@ TEST(ReportAnswersTest, PromptScreenRows) {
         {18, kKeyPrompt}}},
   };
   TestConsole header_only;
-  DrawTitleBlock(header_only.console);
+  ScreenHeader(header_only.console);
   const TempUserFile file("");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report->name);

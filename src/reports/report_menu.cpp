@@ -17,7 +17,7 @@ constexpr std::string_view kReturnChoice = "13";
 constexpr std::string_view kReturnLine = "13. Return to Main Menu";
 
 void DrawReportMenu(Console& console) {
-  DrawTitleBlock(console);
+  ScreenHeader(console);
   for (const ReportDefinition* report : ReportTable()) {
     LineAt(console, kMenuColumn, report->menu_line);
   }

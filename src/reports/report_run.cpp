@@ -229,7 +229,7 @@ void PrintReport(Console& console, UserFileReader& reader, const ReportDefinitio
 
 void ReportRun(Console& console, const std::filesystem::path& user_file,
                const ReportDefinition& report) {
-  DrawTitleBlock(console);
+  ScreenHeader(console);
   ShowPromptLines(console, report);
   const std::optional<ReportCriterion> criterion = AskCriterion(console, report);
   if (!criterion) return;

@@ -5,7 +5,7 @@
 
 namespace rollbook {
 
-void DrawTitleBlock(Console& console) {
+void ScreenHeader(Console& console) {
   console.ClearScreen();
   EmptyLine(console);
   LineAt(console, 27, kMakerLine);

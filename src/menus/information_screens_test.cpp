@@ -1,4 +1,4 @@
-#include "menus/information_pages.h"
+#include "menus/information_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -110,10 +110,10 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"instructions", InstructionsPage, test_support::InstructionsGolden(), 19, "3"},
-    {"donation", DonationPage, kDonationScreenGolden, 22, "4"},
-    {"where to get", WhereToGetPage, kWhereToGetScreenGolden, 16, "5"},
-    {"disclaimers", DisclaimersPage, kDisclaimersScreenGolden, 19, "6"},
+    {"instructions", InstructionsScreen, test_support::InstructionsGolden(), 19, "3"},
+    {"donation", DonationScreen, kDonationScreenGolden, 22, "4"},
+    {"where to get", WhereToGetScreen, kWhereToGetScreenGolden, 16, "5"},
+    {"disclaimers", DisclaimersScreen, kDisclaimersScreenGolden, 19, "6"},
 };
 
 TEST(InformationScreensTest, EachScreenShowsItsLinesAndTheKeyPrompt) {
@@ -132,7 +132,7 @@ TEST(InformationScreensTest, EachScreenShowsItsLinesAndTheKeyPrompt) {
 TEST(InformationScreensTest, DownloadSystemsStandInTwoColumns) {
   TestConsole t;
   t.keys.Type("x");
-  WhereToGetPage(t.console);
+  WhereToGetScreen(t.console);
   for (int row = 8; row <= 11; ++row) {
     SCOPED_TRACE(row);
     const std::string text = t.console.screen().RowText(row);
@@ -146,7 +146,7 @@ TEST(InformationScreensTest, DownloadSystemsStandInTwoColumns) {
 TEST(InformationScreensTest, DonationScreenIsSignedByTheCreditedAuthor) {
   TestConsole t;
   t.keys.Type("x");
-  DonationPage(t.console);
+  DonationScreen(t.console);
   EXPECT_EQ("by " + t.console.screen().RowText(16), kAuthorCredit);
 }
 

@@ -1,4 +1,4 @@
-#include "menus/information_pages.h"
+#include "menus/information_screens.h"
 
 #include <array>
 #include <span>
@@ -88,9 +88,9 @@ void ShowInformationScreen(Console& console, std::span<const std::string_view> l
 
 }  // namespace
 
-void InstructionsPage(Console& console) { ShowInformationScreen(console, kInstructions); }
-void DonationPage(Console& console) { ShowInformationScreen(console, kDonation); }
-void WhereToGetPage(Console& console) { ShowInformationScreen(console, kWhereToGet); }
-void DisclaimersPage(Console& console) { ShowInformationScreen(console, kDisclaimers); }
+void InstructionsScreen(Console& console) { ShowInformationScreen(console, kInstructions); }
+void DonationScreen(Console& console) { ShowInformationScreen(console, kDonation); }
+void WhereToGetScreen(Console& console) { ShowInformationScreen(console, kWhereToGet); }
+void DisclaimersScreen(Console& console) { ShowInformationScreen(console, kDisclaimers); }
 
 }  // namespace rollbook
