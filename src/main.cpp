@@ -158,6 +158,8 @@ int RunCommandLine(rollbook::EventLoop& loop, const rollbook::CommandRun& run,
     std::fprintf(stderr, "rollbook: standard output: %s\n", std::strerror(EBADF));
     return 1;
   }
+  // Ctrl+C ends a command, as a signal that ends the program does.
+  loop.signals().EndOnInterrupt();
   const auto printer = MakeCommandOutput(loop, run, setting);
   const rollbook::SystemClock clock;
   const rollbook::LinkedWorkbookMaker workbook;

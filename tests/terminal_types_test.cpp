@@ -120,11 +120,25 @@ TEST(TerminalTypesTest, EachTerminalsOwnEditingKeysEditTheAnswer) {
   }
 }
 
+// How many times `part` is in `text`.
+std::size_t CountOf(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
 // The keypad is put in transmit mode, and an xterm asked to send Alt as Esc and the key, before
 // the first key is read: both are on the terminal when the first screen shows. A program
-// continued after a stop asks again before it paints again; at the end both are undone.
+// continued after a stop asks again before it paints again; at the end both are undone, the
+// xterm's mode 1036 put back as it was (saved before each set, restored once for each save)
+// rather than switched off.
 TEST(TerminalTypesTest, KeypadAndAltModesReachTheTerminalBeforeTheFirstKey) {
   constexpr std::string_view kAltAsEscape = "\x1b[?1036h";
+  constexpr std::string_view kAltSaved = "\x1b[?1036s";
+  constexpr std::string_view kAltRestored = "\x1b[?1036r";
   constexpr std::string_view kAltAsMeta = "\x1b[?1036l";
   for (const std::string type : {"st-256color", "xterm"}) {
     SCOPED_TRACE(type);
@@ -159,7 +173,18 @@ TEST(TerminalTypesTest, KeypadAndAltModesReachTheTerminalBeforeTheFirstKey) {
     const std::string& sent = session.received();
     EXPECT_NE(sent.find(keys->keypad_off, sent.rfind(keys->keypad_on)), std::string::npos);
     if (type == "xterm") {
-      EXPECT_NE(sent.find(kAltAsMeta, sent.rfind(kAltAsEscape)), std::string::npos);
+      EXPECT_EQ(sent.find(kAltAsMeta), std::string::npos) << "mode 1036 switched off";
+      // A stop from outside (SIGSTOP) left the saved mode on the stack: set again, not saved.
+      EXPECT_EQ(CountOf(sent, kAltAsEscape), 2u);
+      EXPECT_EQ(CountOf(sent, std::string(kAltSaved) + std::string(kAltAsEscape)), 1u)
+          << "the first set right after the save";
+      EXPECT_EQ(CountOf(sent, kAltSaved), 1u);
+      EXPECT_EQ(CountOf(sent, kAltRestored), 1u);
+      EXPECT_LT(sent.rfind(kAltAsEscape), sent.rfind(kAltRestored));
+      EXPECT_LT(sent.find(kAltSaved), sent.find(kAltRestored));
+    } else {
+      EXPECT_EQ(sent.find(kAltSaved), std::string::npos);
+      EXPECT_EQ(sent.find(kAltRestored), std::string::npos);
     }
   }
 }

@@ -1,18 +1,19 @@
 #include "event_loop/event_loop.h"
 
 #include <errno.h>
+#include <signal.h>
+#include <sys/wait.h>
 
-#include <array>
 #include <cerrno>
 #include <ctime>
-#include <stdexcept>
 #include <system_error>
+#include <vector>
 
 namespace rollbook {
 
 namespace {
 
-constexpr std::size_t kMostCallerFds = 2;
+constexpr timespec kNoWait{0, 0};
 
 timespec TimeSpec(std::chrono::milliseconds left) {
   const auto count = left.count();
@@ -22,29 +23,50 @@ timespec TimeSpec(std::chrono::milliseconds left) {
 }  // namespace
 
 void EventLoop::ReadInputNow() {
-  if (keyboard_ == nullptr || !keyboard_->WantsInput()) return;
-  pollfd ready{keyboard_->input_fd(), POLLIN, 0};
-  if (::poll(&ready, 1, 0) > 0) keyboard_->ReadInput();
+  if (keyboard_ != nullptr && keyboard_->WantsInput()) {
+    pollfd ready{keyboard_->input_fd(), POLLIN, 0};
+    if (::ppoll(&ready, 1, &kNoWait, nullptr) > 0) keyboard_->ReadInput();
+  }
+  if (job_control_ != nullptr) TakeJobSignals();
+}
+
+void EventLoop::TakeJobSignals() {
+  if (in_job_control_ || Termination()) return;
+  if (job_control_ == nullptr) {
+    for (const int signal : {SIGTSTP, SIGCONT, SIGWINCH}) signals_.Take(signal);
+    return;
+  }
+  in_job_control_ = true;
+  try {
+    job_control_->TakeJobSignals();
+  } catch (...) {
+    in_job_control_ = false;
+    throw;
+  }
+  in_job_control_ = false;
 }
 
 bool EventLoop::Woken(Wake wake) const {
+  if (wake == Wake::kDescriptors) return false;
   return signals_.Termination() || (wake == Wake::kAnyEvent && signals_.EventPending());
 }
 
 EventLoop::End EventLoop::Wait(std::span<pollfd> fds, const Deadline& deadline, Wake wake) {
-  if (fds.size() > kMostCallerFds) throw std::logic_error("too many descriptors for one wait");
+  std::vector<pollfd> all;
+  all.reserve(2 + fds.size());
   while (true) {
+    if (wake != Wake::kDescriptors && job_control_ != nullptr) TakeJobSignals();
     if (Woken(wake)) return End::kSignal;
-    std::array<pollfd, 2 + kMostCallerFds> all{};
-    std::size_t count = 0;
-    all[count++] = {signals_.wake_fd(), POLLIN, 0};
-    const bool reading = keyboard_ != nullptr && keyboard_->WantsInput();
-    if (reading) all[count++] = {keyboard_->input_fd(), POLLIN, 0};
-    const std::size_t first = count;
-    for (const pollfd& fd : fds) all[count++] = {fd.fd, fd.events, 0};
+    all.clear();
+    all.push_back({signals_.wake_fd(), POLLIN, 0});
+    const bool reading =
+        wake != Wake::kDescriptors && keyboard_ != nullptr && keyboard_->WantsInput();
+    if (reading) all.push_back({keyboard_->input_fd(), POLLIN, 0});
+    const std::size_t first = all.size();
+    for (const pollfd& fd : fds) all.push_back({fd.fd, fd.events, 0});
     const auto now = SteadyNow();
     const timespec left = TimeSpec(deadline.Left(now));
-    const int ready = ::ppoll(all.data(), count, deadline.never() ? nullptr : &left, nullptr);
+    const int ready = ::ppoll(all.data(), all.size(), deadline.never() ? nullptr : &left, nullptr);
     if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category());
     bool any_fd = false;
     for (std::size_t at = 0; at < fds.size(); ++at) {
@@ -58,6 +80,41 @@ EventLoop::End EventLoop::Wait(std::span<pollfd> fds, const Deadline& deadline, 
       if (wake == Wake::kAnyEvent) return End::kInput;
     }
     if (ready == 0 && deadline.Passed(SteadyNow())) return End::kDeadline;
+  }
+}
+
+std::optional<int> EventLoop::WaitForChild(pid_t process, int pidfd, const Deadline& deadline,
+                                           Wake wake) {
+  pollfd ended{pidfd, POLLIN, 0};
+  while (true) {
+    int status = 0;
+    if (pidfd < 0) {
+      // A kernel without process descriptors: the child's end is waited for as it comes.
+      const pid_t waited = ::waitpid(process, &status, 0);
+      if (waited < 0 && errno == EINTR) continue;
+      return waited == process ? status : 0;
+    }
+    const pid_t waited = ::waitpid(process, &status, WNOHANG);
+    if (waited == process) return status;
+    if (waited < 0 && errno != EINTR) return 0;
+    if (waited == 0 && Wait({&ended, 1}, deadline, wake) != End::kReady) return std::nullopt;
+  }
+}
+
+bool EventLoop::WaitWithoutLoop(std::span<pollfd> fds, const Deadline& deadline) {
+  while (true) {
+    const timespec left = TimeSpec(deadline.Left(SteadyNow()));
+    const int ready = ::ppoll(fds.data(), fds.size(), deadline.never() ? nullptr : &left, nullptr);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category());
+    if (deadline.Passed(SteadyNow())) return false;
+  }
+}
+
+void EventLoop::KillChild(pid_t process) {
+  ::kill(process, SIGKILL);
+  // Bounded by SIGKILL: the one wait outside the loop.
+  while (::waitpid(process, nullptr, 0) < 0 && errno == EINTR) {
   }
 }
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/failure.h"
+
 namespace rollbook {
 
 namespace {
@@ -23,6 +25,10 @@ std::atomic<std::uint64_t> g_pending_signals{0};
 std::atomic<bool> g_termination_came{false};
 std::atomic<int> g_wake_write{-1};
 int g_wake_read = -1;
+// SIGINT ends the program (a command's run).
+std::atomic<bool> g_interrupt_ends{false};
+// How many LongLibraryCall marks are alive.
+std::atomic<int> g_long_calls{0};
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 
 // Every signal whose default action ends the process without a fault of its own, the
@@ -43,14 +49,9 @@ constexpr std::uint64_t EventBits() {
   return bits;
 }
 
-extern "C" void RecordSignal(int signal) {
-  const int saved_errno = errno;
-  g_pending_signals.fetch_or(Bit(signal));
-  if ((Bit(signal) & EventBits()) == 0) g_termination_came.store(true);
-  if (const int fd = g_wake_write.load(); fd >= 0) {
-    [[maybe_unused]] const ssize_t written = write(fd, "", 1);
-  }
-  errno = saved_errno;
+// The pending signals that end the program.
+std::uint64_t TerminatingBits() {
+  return ~EventBits() | (g_interrupt_ends.load() ? Bit(SIGINT) : 0);
 }
 
 struct CrashRestore {
@@ -62,14 +63,40 @@ struct CrashRestore {
 CrashRestore g_crash_restore;
 std::atomic<bool> g_crash_armed{false};
 
+// Async signal safe. Output held up by XOFF is let go first, so that the reset reaches the
+// terminal.
+void RestoreTerminalNow() {
+  if (!g_crash_armed.exchange(false)) return;
+  tcflow(g_crash_restore.fd, TCOON);
+  tcsetattr(g_crash_restore.fd, TCSANOW, &g_crash_restore.saved);
+  [[maybe_unused]] const ssize_t written =
+      write(g_crash_restore.fd, g_crash_restore.reset.data(), g_crash_restore.reset_length);
+}
+
 extern "C" void RestoreOnCrash(int signal) {
-  if (g_crash_armed.exchange(false)) {
-    tcsetattr(g_crash_restore.fd, TCSANOW, &g_crash_restore.saved);
-    [[maybe_unused]] const ssize_t written =
-        write(g_crash_restore.fd, g_crash_restore.reset.data(), g_crash_restore.reset_length);
-  }
+  RestoreTerminalNow();
   // SA_RESETHAND has put the default action back: raising again ends the process as before.
   raise(signal);
+}
+
+extern "C" void RecordSignal(int signal) {
+  const int saved_errno = errno;
+  // Going on drops a stop not yet taken.
+  if (signal == SIGCONT) g_pending_signals.fetch_and(~Bit(SIGTSTP));
+  g_pending_signals.fetch_or(Bit(signal));
+  if ((Bit(signal) & TerminatingBits()) != 0) {
+    g_termination_came.store(true);
+    // A long library call looks at no flag: the process ends here, before the call has made
+    // anything the target's.
+    if (g_long_calls.load() > 0) {
+      RestoreTerminalNow();
+      _exit(128 + signal);
+    }
+  }
+  if (const int fd = g_wake_write.load(); fd >= 0) {
+    [[maybe_unused]] const ssize_t written = write(fd, "", 1);
+  }
+  errno = saved_errno;
 }
 
 }  // namespace
@@ -80,10 +107,16 @@ SignalPolicy::SignalPolicy() {
   g_wake_read = ends[0];
   g_pending_signals.store(0);
   g_termination_came.store(false);
+  g_interrupt_ends.store(false);
+  g_long_calls.store(0);
   g_wake_write.store(ends[1]);
   for (int signal : kTerminatingFixed) Install(signal, RecordSignal, 0);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, RecordSignal, 0);
-  for (const int signal : {SIGINT, SIGWINCH, SIGCONT}) Install(signal, RecordSignal, 0);
+  struct sigaction interrupt {};
+  sigaction(SIGINT, nullptr, &interrupt);
+  interrupts_ignored_ = interrupt.sa_handler == SIG_IGN;
+  if (!interrupts_ignored_) Install(SIGINT, RecordSignal, 0);
+  for (const int signal : {SIGWINCH, SIGCONT}) Install(signal, RecordSignal, 0);
   for (const int signal : kIgnored) Install(signal, SIG_IGN, 0);
   for (const int signal : kCrashes) {
     Install(signal, RestoreOnCrash, static_cast<int>(SA_RESETHAND | SA_NODEFER));
@@ -126,7 +159,7 @@ void SignalPolicy::Drain() const {
 std::optional<int> SignalPolicy::Termination() const {
   // After a relaxed look at termination_flag: the bits stored before the flag are seen.
   std::atomic_thread_fence(std::memory_order_acquire);
-  const std::uint64_t pending = g_pending_signals.load() & ~EventBits();
+  const std::uint64_t pending = g_pending_signals.load() & TerminatingBits();
   if (pending == 0) return std::nullopt;
   return std::countr_zero(pending) + 1;
 }
@@ -137,24 +170,36 @@ bool SignalPolicy::Take(int signal) const {
 
 bool SignalPolicy::EventPending() const { return (g_pending_signals.load() & EventBits()) != 0; }
 
+void SignalPolicy::EndOnInterrupt() {
+  g_interrupt_ends.store(true);
+  // One that came before counts from now on.
+  if ((g_pending_signals.load() & Bit(SIGINT)) != 0) g_termination_came.store(true);
+}
+
+void SignalPolicy::RecordStop() const {
+  if (!stops_ignored_) g_pending_signals.fetch_or(Bit(SIGTSTP));
+}
+
 void SignalPolicy::HandleStops() {
   if (stops_ignored_ || stops_handled_) return;
   Install(SIGTSTP, RecordSignal, 0);
   stops_handled_ = true;
 }
 
-void SignalPolicy::StopAsByDefault() const {
+void SignalPolicy::StopAsByDefault(int signal) const {
   if (stops_ignored_) return;
+  struct sigaction previous {};
+  sigaction(signal, nullptr, &previous);
+  if (signal != SIGTSTP && previous.sa_handler == SIG_IGN) return;
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
-  struct sigaction previous {};
-  sigaction(SIGTSTP, &stop, &previous);
+  sigaction(signal, &stop, nullptr);
   // Returns once the shell continues the program; at once where no shell controls the job.
-  raise(SIGTSTP);
-  sigaction(SIGTSTP, &previous, nullptr);
-  // Going on again, the program is told so by SIGCONT as well: the caller sees to it.
-  Take(SIGCONT);
+  raise(signal);
+  sigaction(signal, &previous, nullptr);
+  // Going on again, the program is told so by SIGCONT as well: the caller sees to it. A stop
+  // that came while it was stopped was this one.
   Take(SIGTSTP);
 }
 
@@ -168,5 +213,18 @@ void ArmCrashRestore(int fd, const termios& saved, std::string_view reset) {
 }
 
 void DisarmCrashRestore() { g_crash_armed.store(false); }
+
+LongLibraryCall::LongLibraryCall() {
+  // Marked first, looked at second: a signal between the two is seen by one or the other.
+  g_long_calls.fetch_add(1);
+  if (g_termination_came.load()) {
+    g_long_calls.fetch_sub(1);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    const std::uint64_t pending = g_pending_signals.load() & TerminatingBits();
+    throw ProgramEnd(EndReason::kSignal, pending == 0 ? SIGTERM : std::countr_zero(pending) + 1);
+  }
+}
+
+LongLibraryCall::~LongLibraryCall() { g_long_calls.fetch_sub(1); }
 
 }  // namespace rollbook

@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -29,10 +28,11 @@ CharacterDevicePrinter::~CharacterDevicePrinter() {
 }
 
 // The USB printer driver drops what it has not sent yet when a non-blocking descriptor is
-// closed; it reports writable once the last write has gone out.
+// closed; it reports writable once the last write has gone out. A signal that ends the
+// program ends the wait.
 void CharacterDevicePrinter::Drain() const {
   pollfd watch{fd_.get(), POLLOUT, 0};
-  ::poll(&watch, 1, static_cast<int>(options_.no_progress_timeout.count()));
+  AwaitPrinter(options_.loop, watch, Deadline::FromNow(options_.no_progress_timeout));
 }
 
 void CharacterDevicePrinter::Write(std::string_view bytes) {

@@ -38,27 +38,32 @@ class LockWaiter {
   LockWaiter(const LockWaiter&) = delete;
   LockWaiter& operator=(const LockWaiter&) = delete;
   ~LockWaiter() {
-    if (child_ <= 0) return;
-    if (!ended_) ::kill(child_, SIGKILL);
-    ::waitpid(child_, nullptr, 0);
+    if (child_ > 0) EventLoop::KillChild(child_);
   }
 
   bool started() const { return child_ > 0 && pidfd_.valid(); }
   // Waits until the child has the lock (true), failed to get it, a signal came or `deadline`
   // passed (false).
   bool Wait(EventLoop* loop, const Deadline& deadline) {
-    pollfd watch{pidfd_.get(), POLLIN, 0};
-    if (AwaitPrinter(loop, watch, deadline) != EventLoop::End::kReady) return false;
-    int status = 0;
-    ended_ = ::waitpid(child_, &status, 0) == child_;
-    child_ = ended_ ? 0 : child_;
-    return ended_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::optional<int> status;
+    if (loop != nullptr) {
+      status = loop->WaitForChild(child_, pidfd_.get(), deadline);
+    } else {
+      pollfd watch{pidfd_.get(), POLLIN, 0};
+      int reaped = 0;
+      if (EventLoop::WaitWithoutLoop({&watch, 1}, deadline) &&
+          ::waitpid(child_, &reaped, WNOHANG) == child_) {
+        status = reaped;
+      }
+    }
+    if (!status) return false;
+    child_ = 0;
+    return WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
   }
 
  private:
   pid_t child_ = -1;
   UniqueFd pidfd_;
-  bool ended_ = false;
 };
 
 // Another run printing into the same file holds it locked for the length of its run; this one

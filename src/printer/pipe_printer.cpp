@@ -14,15 +14,6 @@
 
 namespace rollbook {
 
-SigpipeIgnored::SigpipeIgnored() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, &saved_);
-}
-
-SigpipeIgnored::~SigpipeIgnored() { ::sigaction(SIGPIPE, &saved_, nullptr); }
-
 std::unique_ptr<PipePrinter> PipePrinter::Open(UniqueFd fd, PrinterOptions options) {
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISFIFO(info.st_mode)) {

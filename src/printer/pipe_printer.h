@@ -1,7 +1,5 @@
 #pragma once
 
-#include <signal.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,19 +9,6 @@
 #include "printer_channel/printer_channel.h"
 
 namespace rollbook {
-
-// Keeps SIGPIPE ignored while it lives, so that a reader gone away is a failed write (EPIPE)
-// instead of the end of the program; the disposition before comes back after it.
-class SigpipeIgnored {
- public:
-  SigpipeIgnored();
-  ~SigpipeIgnored();
-  SigpipeIgnored(const SigpipeIgnored&) = delete;
-  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
-
- private:
-  struct sigaction saved_ {};
-};
 
 // The size of the pipe `fd`; 0 when it cannot be told.
 std::size_t PipeSize(int fd);
@@ -56,7 +41,6 @@ class PipePrinter : public PrinterConnection {
 
   void WriteWhole(std::string_view bytes);
 
-  SigpipeIgnored sigpipe_ignored_;
   UniqueFd fd_;
   PrinterOptions options_;
   // The pipe's size; 0 when it cannot be told, as if the pipe were always full.

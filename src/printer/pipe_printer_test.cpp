@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/unique_fd.h"
+#include "event_loop/event_loop.h"
 #include "printer/make_printer_opener.h"
 #include "test_support/printer_files.h"
 
@@ -30,7 +31,9 @@ TEST(PipePrinterTest, NoReaderIsUnavailable) {
   EXPECT_EQ(FailureOf([&] { MakePrinterOpener(fifo)->Open(); }), "Device unavailable");
 }
 
+// The program's signal policy ignores SIGPIPE: the printer itself changes no disposition.
 TEST(PipePrinterTest, ReaderThatGoesAwayIsAFailureNotTheEndOfTheProcess) {
+  const EventLoop loop;
   TempFolder dir;
   const std::string fifo = dir / "printer.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -47,15 +50,11 @@ TEST(PipePrinterTest, ReaderThatGoesAwayIsAFailureNotTheEndOfTheProcess) {
 
   device->Write("second\r\n");
   EXPECT_EQ(FailureOf([&] { device->Flush(); }), "Device I/O error");
-  // The signal was neither left waiting nor turned off for the rest of the program.
   device.reset();
   sigset_t pending;
   sigemptyset(&pending);
   sigpending(&pending);
   EXPECT_FALSE(sigismember(&pending, SIGPIPE));
-  struct sigaction action {};
-  sigaction(SIGPIPE, nullptr, &action);
-  EXPECT_EQ(action.sa_handler, SIG_DFL);
 }
 
 TEST(PipePrinterTest, ReaderThatNeverReadsTimesOut) {

@@ -133,23 +133,27 @@ std::string EndOf(int status) {
 
 pid_t SpoolerPrinter::AwaitLp(pid_t process, int& status) const {
   const UniqueFd lp(::pidfd_open(process, 0));
-  if (lp.valid()) {
+  const Deadline never = Deadline::FromNow(Deadline::kNever);
+  if (loop_ == nullptr) {
     pollfd watch{lp.get(), POLLIN, 0};
-    AwaitPrinter(loop_, watch, Deadline::FromNow(Deadline::kNever));
-    if (const auto signal = loop_ != nullptr ? loop_->Termination() : std::nullopt) {
-      // Asked first, so that `lp` can take back what it began; made to go if it does not.
-      ::kill(process, SIGTERM);
-      pollfd ended{lp.get(), POLLIN, 0};
-      if (::poll(&ended, 1, static_cast<int>(kLpEndGrace.count())) <= 0) ::kill(process, SIGKILL);
-      ::waitpid(process, nullptr, 0);
-      throw ProgramEnd(EndReason::kSignal, *signal);
+    if (lp.valid()) EventLoop::WaitWithoutLoop({&watch, 1}, never);
+    while (::waitpid(process, &status, 0) < 0) {
+      if (errno != EINTR) return -1;
     }
+    return process;
   }
-  pid_t waited = 0;
-  do {
-    waited = ::waitpid(process, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  return waited;
+  if (const auto ended = loop_->WaitForChild(process, lp.get(), never)) {
+    status = *ended;
+    return process;
+  }
+  const int signal = loop_->Termination().value_or(SIGTERM);
+  // Asked first, so that `lp` can take back what it began; made to go if it does not.
+  ::kill(process, SIGTERM);
+  if (!loop_->WaitForChild(process, lp.get(), Deadline::FromNow(kLpEndGrace),
+                           EventLoop::Wake::kDescriptors)) {
+    EventLoop::KillChild(process);
+  }
+  throw ProgramEnd(EndReason::kSignal, signal);
 }
 
 bool IsQueueName(std::string_view name) {

@@ -1,7 +1,6 @@
 #include "printer/write_all.h"
 
 #include <errno.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,8 +22,8 @@ constexpr milliseconds kBusyBackoff{100};
 EventLoop::End AwaitPrinter(EventLoop* loop, pollfd& watch, const Deadline& deadline) {
   if (loop != nullptr) return loop->Wait({&watch, 1}, deadline);
   watch.revents = 0;
-  const int ready = ::poll(&watch, 1, static_cast<int>(deadline.Left(SteadyNow()).count()));
-  return ready > 0 ? EventLoop::End::kReady : EventLoop::End::kDeadline;
+  return EventLoop::WaitWithoutLoop({&watch, 1}, deadline) ? EventLoop::End::kReady
+                                                           : EventLoop::End::kDeadline;
 }
 
 WriteResult WriteAll(int fd, std::string_view bytes, milliseconds no_progress_timeout,

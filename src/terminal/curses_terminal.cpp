@@ -21,7 +21,8 @@
 
 // What goes to the terminal, besides what ncurses sends for painting: its start-up and end
 // sequences (alternate screen, keypad transmit mode `smkx`/`rmkx`, and on the xterm family
-// ESC [ ? 1036 h / l, Alt sent as Esc and the key), the bell, and after the end either the
+// Alt sent as Esc and the key: mode 1036 saved with ESC [ ? 1036 s, set with ESC [ ? 1036 h,
+// and put back as it was with ESC [ ? 1036 r), the bell, and after the end either the
 // rows of the last screen as plain text lines (a terminal with an alternate screen) or a cursor
 // address. Every string of the terminal's description goes through tputs, which turns its
 // padding ("$<5>") into the delay it asks for instead of text, and then to the session's own
@@ -35,8 +36,9 @@ using std::chrono::milliseconds;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kMinimumRows = Screen::kRows - 1;
-// Ctrl+Z: with the terminal in raw mode it comes as a byte, not as the stop signal.
-constexpr Key kSuspendKey = Key::Character(0x1A);
+// A terminal taken by another job is looked at again this much later when the program could
+// not stop itself (a process group without a shell to continue it).
+constexpr milliseconds kForegroundRetry{100};
 constexpr std::string_view kTooSmallNotice =
     "Please make this terminal at least 80 columns by 24 rows";
 
@@ -71,8 +73,11 @@ bool XtermFamily() {
   return type != nullptr && std::string_view(type).starts_with("xterm");
 }
 
+// The mode as it was is saved first and put back at the end; terminals that know no such
+// stack ignore both.
+constexpr std::string_view kAltSave = "\x1b[?1036s";
 constexpr std::string_view kAltAsEscape = "\x1b[?1036h";
-constexpr std::string_view kAltAsMeta = "\x1b[?1036l";
+constexpr std::string_view kAltAsBefore = "\x1b[?1036r";
 
 // The keys the terminal's description names, with what each is on the PC keyboard: kf13 to
 // kf24 are Shift with F1 to F12.
@@ -120,12 +125,12 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(EventLoop& loop) {
 }
 
 CursesTerminal::CursesTerminal(EventLoop& loop)
-    : loop_(loop),
-      keys_(STDIN_FILENO, loop,
-            TerminalChanges{[this] { Resize(); }, [this] { Continued(); }, [this] { Suspend(); }}),
-      writer_(STDOUT_FILENO, loop) {}
+    : loop_(loop), keys_(STDIN_FILENO, loop), writer_(STDOUT_FILENO, loop) {}
 
-CursesTerminal::~CursesTerminal() { modes_.UndoAll(); }
+CursesTerminal::~CursesTerminal() {
+  ResumeOutput();
+  modes_.UndoAll();
+}
 
 // Each step's undo is registered before the step, so that a set-up that fails half way (for
 // lack of memory too) undoes exactly what it did.
@@ -134,6 +139,9 @@ bool CursesTerminal::Setup() {
   if (writer_.curses_output() == nullptr) return false;
   // Stops are the program's own before curses starts, so that curses installs no handler.
   loop_.signals().HandleStops();
+  modes_.Push([this] { loop_.SetJobControl(nullptr); });
+  loop_.SetJobControl(this);
+  keys_.StopOnCtrlZ();
   modes_.Push([this] {
     if (curses_ == nullptr) return;
     endwin();
@@ -159,12 +167,16 @@ bool CursesTerminal::Setup() {
   modes_.Push([] { DisarmCrashRestore(); });
   ArmCrashRestore(STDOUT_FILENO, shell_modes_,
                   Padded(Capability("sgr0")) + Padded(Capability("cnorm")) +
-                      Padded(Capability("rmkx")) + std::string(xterm_ ? kAltAsMeta : "") +
+                      Padded(Capability("rmkx")) + std::string(xterm_ ? kAltAsBefore : "") +
                       Padded(Capability("rmcup")));
-  modes_.Push([this] { tcsetattr(STDOUT_FILENO, TCSANOW, &shell_modes_); });
+  modes_.Push([this] {
+    if (!handed_back_) SetModes(shell_modes_);
+  });
   EnterRawMode();
   keys_.SetTerminalKeys(DescribedKeys());
-  modes_.Push([this] { KeyModes(false); });
+  modes_.Push([this] {
+    if (!handed_back_) KeyModes(false);
+  });
   // On the terminal before the first key is read.
   KeyModes(true);
   winsize size{};
@@ -185,15 +197,55 @@ void CursesTerminal::EnterRawMode() {
   modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL);
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  // TCSANOW: a terminal that reads nothing must not hold the change up.
-  tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
+  SetModes(modes);
+}
+
+// TCSANOW: a terminal that reads nothing must not hold the change up.
+bool CursesTerminal::SetModes(const termios& modes) {
+  while (writer_.foreground()) {
+    if (tcsetattr(STDOUT_FILENO, TCSANOW, &modes) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+  return false;
+}
+
+bool CursesTerminal::AwaitForeground() {
+  while (!writer_.foreground()) {
+    if (loop_.Termination()) return false;
+    loop_.signals().StopAsByDefault(SIGTTOU);
+    // Not stopped (SIGTTOU ignored, or no shell that could continue the program): looked at
+    // again a moment later.
+    if (!writer_.foreground()) loop_.Wait({}, Deadline::FromNow(kForegroundRetry));
+  }
+  return true;
+}
+
+void CursesTerminal::ResumeOutput() {
+  if (writer_.foreground()) tcflow(STDOUT_FILENO, TCOON);
+}
+
+void CursesTerminal::TakeJobSignals() {
+  if (writer_.writing()) return;
+  SignalPolicy& signals = loop_.signals();
+  if (signals.Take(SIGTSTP)) Suspend();
+  // The program went on, or painted while the terminal was another job's.
+  if (signals.Take(SIGCONT) || writer_.dropped()) Continued();
+  if (signals.Take(SIGWINCH)) Resize();
 }
 
 void CursesTerminal::Emit(const std::string& capability) { writer_.Send(Padded(capability)); }
 
 void CursesTerminal::KeyModes(bool on) {
   std::string bytes = Padded(Capability(on ? "smkx" : "rmkx"));
-  if (xterm_) bytes += on ? kAltAsEscape : kAltAsMeta;
+  if (xterm_ && on) {
+    // After a stop from outside the mode is still saved: it is only set again.
+    if (!alt_saved_) bytes += kAltSave;
+    bytes += kAltAsEscape;
+    alt_saved_ = true;
+  } else if (xterm_ && alt_saved_) {
+    bytes += kAltAsBefore;
+    alt_saved_ = false;
+  }
   writer_.Send(bytes);
 }
 
@@ -302,30 +354,37 @@ KeyEvent CursesTerminal::Wait(milliseconds timeout) {
     const KeyEvent event = keys_.Wait(deadline.Left(SteadyNow()));
     const Key* key = std::get_if<Key>(&event);
     if (key == nullptr) return event;
-    if (*key == kSuspendKey) {
-      Suspend();
-    } else if (TooSmall()) {
-      // Keys typed at a screen the operator cannot see are not acted on.
-      Emit(Capability("bel"));
-    } else {
-      return *key;
-    }
+    if (!TooSmall()) return *key;
+    // Keys typed at a screen the operator cannot see are not acted on.
+    Emit(Capability("bel"));
   }
 }
 
 void CursesTerminal::Suspend() {
   if (loop_.signals().stops_ignored()) return;
-  KeyModes(false);
-  endwin();
-  writer_.Send();
-  tcsetattr(STDOUT_FILENO, TCSANOW, &shell_modes_);
+  // Stops recorded until now are this one; Ctrl+Z typed again meanwhile among them.
+  loop_.ReadInputNow();
+  loop_.signals().Take(SIGTSTP);
+  if (!handed_back_) {
+    ResumeOutput();
+    KeyModes(false);
+    endwin();
+    writer_.Send();
+    SetModes(shell_modes_);
+    handed_back_ = true;
+  }
   loop_.signals().StopAsByDefault();
   Continued();
 }
 
 // Stopped by Ctrl+Z or from outside (kill -STOP), the program left the terminal to the shell,
-// which set its own modes and wrote on it; its size may have changed meanwhile.
+// which set its own modes and wrote on it; its size may have changed meanwhile. Continued in
+// the background, it waits to be brought to the foreground first.
 void CursesTerminal::Continued() {
+  if (!AwaitForeground()) return;
+  loop_.signals().Take(SIGCONT);
+  writer_.ClearDropped();
+  handed_back_ = false;
   EnterRawMode();
   KeyModes(true);
   clearok(curscr, TRUE);
@@ -342,6 +401,7 @@ std::string CursesTerminal::ParkCursor() const {
 }
 
 void CursesTerminal::Finish(const Screen& screen) {
+  ResumeOutput();
   Show(screen);
   if (!alternate_screen_) {
     // Leaving the full screen puts the cursor on the bottom row; it goes back where it stood.

@@ -25,13 +25,19 @@ namespace rollbook {
 // or scrolls anything. A terminal of 24 rows shows rows 1 to 24 of the model, or rows 2 to 25
 // while the cursor stands on row 25; a smaller one shows a notice until it is made larger, and
 // a key typed meanwhile only rings the bell. Keys are read as bytes and decoded by the same
-// decoder as in plain mode, with the key strings of the terminal's description; Ctrl+Z (and
-// SIGTSTP from outside) hands the terminal to the shell until the program is continued, and a
-// program continued after any stop gets its terminal modes back and paints the screen again.
+// decoder as in plain mode, with the key strings of the terminal's description. Ctrl+Z (and
+// SIGTSTP from outside) hands the terminal to the shell until the program is continued,
+// wherever the program waits and between blocks of a print; a program continued after any
+// stop gets its terminal modes back and paints the screen again once it is in the foreground.
+// The terminal belongs to the foreground job: in the background the program writes nothing
+// and changes no mode, and stops itself (SIGTTOU) until the shell brings it back.
 // Every byte for the terminal goes through the session's own writer (TerminalWriter), and the
 // terminal's modes are the session's own: curses is told of neither, so no curses code ever
 // blocks on the terminal or changes its modes.
-class CursesTerminal final : public TerminalSession, public Display, public KeySource {
+class CursesTerminal final : public TerminalSession,
+                             public Display,
+                             public KeySource,
+                             public JobControl {
  public:
   // nullptr when this terminal cannot be driven full screen (an unknown terminal type, or one
   // without cursor addressing).
@@ -50,12 +56,24 @@ class CursesTerminal final : public TerminalSession, public Display, public KeyS
   void Show(const Screen& screen) override;
   KeyEvent Wait(std::chrono::milliseconds timeout) override;
   std::optional<int> PendingTermination() override { return keys_.PendingTermination(); }
+  void CollectInput() override { keys_.CollectInput(); }
+
+  void TakeJobSignals() override;
 
  private:
   explicit CursesTerminal(EventLoop& loop);
   bool Setup();
   // Raw mode as the program reads keys in it, the shell's flow control kept.
   void EnterRawMode();
+  // Sets the terminal's modes when the program is in the foreground (false otherwise), taking
+  // the change up again when a signal cuts it short.
+  bool SetModes(const termios& modes);
+  // Stops the program until it is in the foreground; false when a signal that ends the
+  // program came first.
+  bool AwaitForeground();
+  // Output held up by XOFF (Ctrl+S) is let go, so that the sequences that put the terminal
+  // back reach it.
+  void ResumeOutput();
   // Sends a string of the terminal's description (its padding worked out) with what curses
   // painted.
   void Emit(const std::string& capability);
@@ -76,7 +94,7 @@ class CursesTerminal final : public TerminalSession, public Display, public KeyS
   // Stops the program as job control does, with the terminal as the shell had it; paints
   // everything again when the program is continued.
   void Suspend();
-  // Puts the program's terminal modes back and paints everything again.
+  // Once in the foreground, puts the program's terminal modes back and paints everything again.
   void Continued();
   // The sequence that puts the terminal's cursor where the program's stands.
   std::string ParkCursor() const;
@@ -89,6 +107,8 @@ class CursesTerminal final : public TerminalSession, public Display, public KeyS
   termios shell_modes_{};
   // The terminal is of the xterm family: it is asked to send Alt as Esc and the key.
   bool xterm_ = false;
+  // Mode 1036 as the terminal had it is saved on its stack and not yet put back.
+  bool alt_saved_ = false;
   ::screen* curses_ = nullptr;
   Screen shown_;
   // The screen as last handed to curses.
@@ -105,6 +125,8 @@ class CursesTerminal final : public TerminalSession, public Display, public KeyS
   bool notice_painted_ = false;
   std::uint64_t beeps_rung_ = 0;
   bool alternate_screen_ = false;
+  // The terminal is the shell's, as Suspend left it, until Continued takes it back.
+  bool handed_back_ = false;
 };
 
 }  // namespace rollbook

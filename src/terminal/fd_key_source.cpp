@@ -22,6 +22,7 @@ constexpr milliseconds kHangUpGrace{500};
 // A terminal that refuses the read while the program runs in the background is tried again
 // this much later: it tells of no change by itself.
 constexpr milliseconds kRefusedRetry{100};
+constexpr char kCtrlZ = 0x1A;
 
 // The terminal belongs to another job: the program was put in the background.
 bool InBackground(int fd) {
@@ -37,8 +38,7 @@ Deadline Earlier(const Deadline& deadline, milliseconds now, milliseconds cap) {
 
 }  // namespace
 
-FdKeySource::FdKeySource(int fd, EventLoop& loop, TerminalChanges changes)
-    : fd_(fd), loop_(loop), changes_(std::move(changes)) {}
+FdKeySource::FdKeySource(int fd, EventLoop& loop) : fd_(fd), loop_(loop) {}
 
 FdKeySource::~FdKeySource() {
   if (reading_) loop_.Watch(nullptr);
@@ -58,7 +58,16 @@ void FdKeySource::ReadInput() {
   const std::size_t room = kHeldBytes - std::min(decoder_.held(), kHeldBytes);
   const ssize_t count = ::read(fd_, bytes.data(), room);
   if (count > 0) {
-    decoder_.Feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), SteadyNow());
+    std::string_view read(bytes.data(), static_cast<std::size_t>(count));
+    const milliseconds now = SteadyNow();
+    while (stop_on_ctrl_z_ && !read.empty()) {
+      const std::size_t stop = read.find(kCtrlZ);
+      if (stop == std::string_view::npos) break;
+      decoder_.Feed(read.substr(0, stop), now);
+      loop_.signals().RecordStop();
+      read.remove_prefix(stop + 1);
+    }
+    decoder_.Feed(read, now);
   } else if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
     return;
   } else if (count < 0 && errno == EIO && InBackground(fd_)) {
@@ -74,19 +83,12 @@ std::optional<KeyEvent> FdKeySource::TakeEvent() {
   return std::nullopt;
 }
 
-void FdKeySource::TakeTerminalChanges() {
-  SignalPolicy& signals = loop_.signals();
-  if (signals.Take(SIGTSTP) && changes_.stopped) changes_.stopped();
-  if (signals.Take(SIGCONT) && changes_.continued) changes_.continued();
-  if (signals.Take(SIGWINCH) && changes_.resized) changes_.resized();
-}
-
 KeyEvent FdKeySource::Wait(milliseconds timeout) {
   Deadline deadline = Deadline::FromNow(timeout);
   bool just_read = false;
   while (true) {
     if (auto event = TakeEvent()) return *event;
-    TakeTerminalChanges();
+    loop_.TakeJobSignals();
     // What is waiting is read here only at the end of the wait: a wait that goes on reads the
     // keyboard in the event loop's, and one just woken by the keyboard has just read it.
     if (reading_ && !just_read && deadline.Passed(SteadyNow())) loop_.ReadInputNow();

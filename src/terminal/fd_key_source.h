@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -10,16 +9,6 @@
 #include "terminal/key_decoder.h"
 
 namespace rollbook {
-
-// What a key wait does for the terminal when a signal tells of a change to it.
-struct TerminalChanges {
-  // The terminal has changed its size.
-  std::function<void()> resized;
-  // The program was stopped and is going on again: the terminal may have been anyone's since.
-  std::function<void()> continued;
-  // SIGTSTP came from outside: the program stops as it would for Ctrl+Z.
-  std::function<void()> stopped;
-};
 
 // Keys read as bytes from a file descriptor and decoded: redirected standard input, the
 // full-screen terminal in raw mode, or a terminal in its own line mode. End of file (or a
@@ -34,13 +23,16 @@ class FdKeySource : public KeySource, public InputWatcher {
  public:
   static constexpr std::size_t kHeldBytes = 4096;
 
-  FdKeySource(int fd, EventLoop& loop, TerminalChanges changes = {});
+  FdKeySource(int fd, EventLoop& loop);
   ~FdKeySource() override;
   FdKeySource(const FdKeySource&) = delete;
   FdKeySource& operator=(const FdKeySource&) = delete;
 
   // From now on the loop reads this keyboard whenever it waits.
   void StartReading();
+  // Ctrl+Z (a terminal in raw mode sends it as a byte) is a stop, recorded as it is read, as
+  // SIGTSTP is: never a key, and never held up behind the keys typed before it.
+  void StopOnCtrlZ() { stop_on_ctrl_z_ = true; }
 
   KeyEvent Wait(std::chrono::milliseconds timeout) override;
   std::optional<int> PendingTermination() override { return loop_.Termination(); }
@@ -55,13 +47,10 @@ class FdKeySource : public KeySource, public InputWatcher {
  private:
   // What a recorded signal makes of a key wait: Terminated, or the Break key for SIGINT.
   std::optional<KeyEvent> TakeEvent();
-  // Acts on a change of size, a continue and a stop that came.
-  void TakeTerminalChanges();
-
   int fd_;
   EventLoop& loop_;
-  TerminalChanges changes_;
   KeyDecoder decoder_;
+  bool stop_on_ctrl_z_ = false;
   bool reading_ = false;
   bool ended_ = false;
   // The last read was refused (a terminal read from the background), at this moment.

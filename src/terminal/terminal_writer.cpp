@@ -1,7 +1,6 @@
 #include "terminal/terminal_writer.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -65,7 +64,16 @@ void TerminalWriter::Send(std::string_view bytes) {
   Write(bytes);
 }
 
+bool TerminalWriter::foreground() const {
+  const pid_t owner = ::tcgetpgrp(terminal_.valid() ? terminal_.get() : STDOUT_FILENO);
+  return owner <= 0 || owner == ::getpgrp();
+}
+
 void TerminalWriter::Write(std::string_view bytes) {
+  if (!bytes.empty() && !foreground()) {
+    dropped_ = true;
+    return;
+  }
   while (!bytes.empty() && terminal_.valid()) {
     const ssize_t written = ::write(terminal_.get(), bytes.data(), bytes.size());
     if (written > 0) {
@@ -75,7 +83,9 @@ void TerminalWriter::Write(std::string_view bytes) {
     if (written < 0 && errno != EAGAIN && errno != EINTR) return;
     pollfd room{terminal_.get(), POLLOUT, 0};
     if (!loop_.Termination()) {
+      writing_ = true;
       loop_.Wait({&room, 1}, Deadline::FromNow(Deadline::kNever));
+      writing_ = false;
       continue;
     }
     // The program is ending: the terminal has a moment to take the sequences that put it
@@ -83,7 +93,7 @@ void TerminalWriter::Write(std::string_view bytes) {
     if (!ending_) ending_ = Deadline::FromNow(kEndingGrace);
     const auto left = ending_->Left(SteadyNow());
     if (left <= std::chrono::milliseconds::zero()) return;
-    ::poll(&room, 1, static_cast<int>(left.count()));
+    loop_.Wait({&room, 1}, *ending_, EventLoop::Wake::kDescriptors);
   }
 }
 

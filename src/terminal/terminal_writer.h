@@ -16,7 +16,9 @@ namespace rollbook {
 // terminal takes nothing, the wait for room is the event loop's, so the keyboard is still read
 // and a signal that ends the program ends the write; from then on the terminal has half a
 // second to take the rest (the sequences that put it back among them), and what it has not
-// taken then is dropped.
+// taken then is dropped. Nothing is written while the terminal belongs to another job (the
+// program continued in the background): those bytes are dropped, and the session paints
+// everything again once it is back in the foreground.
 class TerminalWriter {
  public:
   // `terminal`: the terminal's descriptor (standard output).
@@ -30,6 +32,14 @@ class TerminalWriter {
   // Sends what curses has written, then `bytes`.
   void Send(std::string_view bytes = {});
 
+  // The program's process group owns the terminal (or nothing can tell: not a terminal).
+  bool foreground() const;
+  // Bytes were dropped because the terminal was another job's, since ClearDropped.
+  bool dropped() const { return dropped_; }
+  void ClearDropped() { dropped_ = false; }
+  // Waiting for the terminal to take a write: job control waits until the write is done.
+  bool writing() const { return writing_; }
+
  private:
   void Write(std::string_view bytes);
 
@@ -40,6 +50,8 @@ class TerminalWriter {
   FILE* curses_output_ = nullptr;
   // Once the program is ending: when the terminal's last moment to take the output passes.
   std::optional<Deadline> ending_;
+  bool dropped_ = false;
+  bool writing_ = false;
 };
 
 }  // namespace rollbook
