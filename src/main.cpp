@@ -137,6 +137,7 @@ std::unique_ptr<rollbook::PrinterOpener> MakeCommandOutput(
 bool WritesStandardOutput(const rollbook::CommandRun& run,
                           const rollbook::PrinterSetting& setting) {
   if (std::holds_alternative<rollbook::SheetListCommand>(run.command)) return true;
+  if (std::holds_alternative<rollbook::CheckCommand>(run.command)) return true;
   // A PDF or a workbook goes to its file, or whole to standard output by one of its names.
   if (run.output.pdf) return rollbook::IsStandardOutputName(*run.output.pdf);
   if (rollbook::MakesPdf(run.command)) return false;
@@ -168,7 +169,7 @@ int RunCommandLine(rollbook::EventLoop& loop, const rollbook::CommandRun& run,
     const rollbook::CommandEnd end = rollbook::RunCommand(
         run, rollbook::UserFileReader::kFileName, *printer, {workbook, sheets}, clock,
         [&loop](std::string_view bytes) { rollbook::WriteStandardOutput(bytes, &loop); }, &loop);
-    std::fputs(end.error.c_str(), stderr);
+    std::fputs(end.standard_error.c_str(), stderr);
     return end.status;
   } catch (const std::bad_alloc&) {
     return OutOfMemory();

@@ -12,6 +12,16 @@
 
 namespace rollbook::test_support {
 
+// The line a command says on standard error about the user file `name` of `size` bytes when it
+// ends in a partial record; empty for a whole one.
+inline std::string PartialRecordLine(std::string_view name, std::uintmax_t size) {
+  const std::uintmax_t tail = size % UserRecord::kSize;
+  if (tail == 0) return "";
+  return "rollbook: " + std::string(name) + ": " + std::to_string(tail) +
+         (tail == 1 ? " byte after the last whole record is not a member\n"
+                    : " bytes after the last whole record are not a member\n");
+}
+
 // One member of the test user file. The text fields hold the exact bytes of the record, at
 // their full width, so that an expected printer line is the plain concatenation of them.
 struct Member {

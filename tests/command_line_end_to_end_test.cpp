@@ -237,6 +237,57 @@ TEST(CommandLineEndToEndTest, DashCRunsInTheFolderGivenFromAnywhere) {
   EXPECT_EQ(missing.err, "rollbook: no-such-folder: No such file or directory\n");
 }
 
+// Under -C every line about the user file names its folder, so that a cron mail says which
+// board: a missing file, a partial record, and the check's lines.
+TEST(CommandLineEndToEndTest, DashCNamesTheFolderInTheLinesAboutTheUserFile) {
+  const TempFolder board;
+  const TempFolder elsewhere;
+  const std::string folder = board.path().string();
+  for (const std::string& given : {folder, folder + "/"}) {
+    SCOPED_TRACE(given);
+    const Ended missing =
+        RunProgram({.folder = elsewhere.path(), .arguments = {"-C", given, "report", "complete"}});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "rollbook: " + folder + "/USERS.DAT: No such file or directory\n");
+  }
+  WriteFileText(board / "USERS.DAT", Member("Anna", "Kent", 1) + std::string(100, 'x'));
+  const std::string tail = ": 100 bytes after the last whole record are not a member\n";
+  const Ended cut = RunProgram(
+      {.folder = elsewhere.path(), .arguments = {"-C", folder, "report", "complete", "-p", "-"}});
+  EXPECT_EQ(cut.status, 0);
+  EXPECT_EQ(cut.err, "rollbook: " + folder + "/USERS.DAT" + tail);
+  EXPECT_NE(cut.out.find("Anna"), std::string::npos);
+  const Ended checked =
+      RunProgram({.folder = elsewhere.path(), .arguments = {"check", "-C", folder}});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.out, folder + "/USERS.DAT" + tail + folder +
+                             "/USERS.DAT: 1 record, none that cannot be right, and a partial "
+                             "record\n");
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+}
+
+// The check ends with 0 for a file without fault, 1 for one with, 2 for a wrong argument.
+TEST(CommandLineEndToEndTest, TheCheckEndsWithItsStatus) {
+  const Board board;
+  const Ended whole = RunProgram({.folder = board.path(), .arguments = {"check"}});
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(whole.out, "USERS.DAT: 3 records, none that cannot be right\n");
+  RecordBuilder wrong;
+  wrong.FirstName("Eve\x1b[2J").TimesOn(-1);
+  WriteFileText(board.folder / "USERS.DAT", Member("Anna", "Kent", 1) + wrong.Bytes());
+  const Ended faulty = RunProgram({.folder = board.path(), .arguments = {"check"}});
+  EXPECT_EQ(faulty.status, 1) << faulty.err;
+  EXPECT_EQ(faulty.out,
+            "USERS.DAT: record 2: First Name holds control bytes: Eve\\x1b[2J; Times On is -1, "
+            "below 0\nUSERS.DAT: 2 records, 1 that cannot be right\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"check", "more"}, {"check", "--csv"}}) {
+    const Ended refused = RunProgram({.folder = board.path(), .arguments = arguments});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+  }
+}
+
 // A locale of ISO-8859-1 made in a temporary folder; `made` is false where localedef cannot.
 struct Latin1Locale {
   TempFolder folder;

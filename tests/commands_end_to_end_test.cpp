@@ -48,7 +48,7 @@ std::string CommandPrintout(const std::string& user_file,
   const PlainRun run = RunToEnd(folder.path(), arguments, {{"ROLLBOOK_PRINTER", "printer.out"}});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "") << "stdout stays silent";
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, test_support::PartialRecordLine("USERS.DAT", user_file.size()));
   EXPECT_TRUE(run.modes_unchanged) << "the terminal modes were changed";
   return FileText(folder / "printer.out");
 }

@@ -13,6 +13,7 @@
 #include "test_support/awkward_members.h"
 #include "test_support/end_to_end/plain_run.h"
 #include "test_support/printer_files.h"
+#include "test_support/report_fixture.h"
 #include "test_support/table_readers.h"
 #include "test_support/temp_folder.h"
 
@@ -20,6 +21,7 @@ namespace rollbook {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::PartialRecordLine;
 using namespace test_support;  // NOLINT: the harness and its checks
 
 constexpr TableReader kReaders[] = {TableReader::kCsv, TableReader::kJsonLines,
@@ -71,7 +73,7 @@ void WriteRun(const fs::path& folder, const std::vector<std::string>& command, T
   const fs::path out = workbook ? folder.parent_path() / "out.table" : table;
   const PlainRun run = RunToEnd(folder, InForm(command, reader, table), {}, out.c_str());
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, PartialRecordLine("USERS.DAT", fs::file_size(folder / "USERS.DAT")));
   EXPECT_TRUE(run.modes_unchanged);
   EXPECT_FALSE(fs::exists(folder / "PRINTER.TXT")) << "a table goes nowhere near the printer";
   if (workbook) {
@@ -238,7 +240,10 @@ TEST(TableFormsEndToEndTest, AFailureEndsWithOneAndOneLineAndLeavesNoWorkbook) {
     const PlainRun run = RunToEnd(folder.path(), c.arguments);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, c.line + "\n");
+    // The user file's partial record is said before the failure.
+    const std::string notice =
+        c.user_file ? PartialRecordLine("USERS.DAT", AwkwardMembersFile().size()) : "";
+    EXPECT_EQ(run.err, notice + c.line + "\n");
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(Entries(folder.path()), entries) << "nothing is left but what was there";
   }

@@ -49,10 +49,15 @@ struct SheetTemplateCommand {
 // The list of the sheets of labels, on standard output.
 struct SheetListCommand {};
 
+// The user file read whole for what no member could have given (a partial record at its end,
+// control bytes in a text field, a count below 0), one line each on standard output.
+struct CheckCommand {};
+
 // What a command line asks to be printed. A new command is one more alternative here, one more
 // row of the command table (command_table.cpp) and one more branch of RunCommand.
-using Command = std::variant<ReportCommand, LabelsCommand, TemplatesCommand, ExportCommand,
-                             SheetLabelsCommand, SheetTemplateCommand, SheetListCommand>;
+using Command =
+    std::variant<ReportCommand, LabelsCommand, TemplatesCommand, ExportCommand, SheetLabelsCommand,
+                 SheetTemplateCommand, SheetListCommand, CheckCommand>;
 
 // True for the commands whose output is a PDF, which goes to a file or to the spooler as one
 // job.
@@ -73,6 +78,9 @@ struct CommandOutput {
 struct CommandRun {
   Command command;
   CommandOutput output;
+  // The folder of -C DIR, which the program runs in: the lines about the user file name it
+  // (DIR/USERS.DAT), so that a cron mail says which board.
+  std::optional<std::string> directory = {};
 };
 
 }  // namespace rollbook

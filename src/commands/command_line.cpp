@@ -77,7 +77,8 @@ constexpr std::string_view kExitStatus =
     "  1      a stop after a failure (\"Device timeout\" ...), the program cannot\n"
     "         start, or standard output cannot be written; a command whose\n"
     "         printer or user file failed (USERS.DAT missing included), with a line\n"
-    "         on standard error naming it and the reason\n"
+    "         on standard error naming it and the reason (under -C with the\n"
+    "         folder: /srv/bbs/USERS.DAT); a check that found something wrong\n"
     "  2      a wrong or missing argument, or options that exclude each other\n"
     "  130    the Ctrl+C stop\n"
     "  128+N  ended by signal N (143 for SIGTERM, 129 for SIGHUP)\n"
@@ -326,6 +327,7 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments,
   auto command = ReadCommand(words);
   if (auto* error = std::get_if<std::string>(&command)) return {std::nullopt, Refused(*error)};
   line.action = std::get<CommandRun>(std::move(command));
+  std::get<CommandRun>(line.action).directory = line.directory;
   return line;
 }
 

@@ -244,6 +244,11 @@ Built BuildSheets(std::span<const std::string> operands, const GivenOptions& /*o
   return SheetListCommand{};
 }
 
+Built BuildCheck(std::span<const std::string> operands, const GivenOptions& /*options*/) {
+  if (auto error = RefuseOperands("check", operands)) return *error;
+  return CheckCommand{};
+}
+
 constexpr Option kReportOptions[] = {Option::kMinimum, Option::kFrom, Option::kTo,   Option::kText,
                                      Option::kPrinter, Option::kCsv,  Option::kJson, Option::kXlsx};
 constexpr Option kLabelsOptions[] = {Option::kFrom,    Option::kTo,     Option::kSpacing,
@@ -270,6 +275,13 @@ constexpr CommandSpec kCommands[] = {
     {"export", "[--csv | --json | --xlsx FILE]",
      "every member with every field and the record number", kExportOptions, &BuildExport},
     {"sheets", "", "list the sheets of labels with their sizes", {}, &BuildSheets},
+    {"check",
+     "",
+     "read USERS.DAT whole and say what no member could have given: a partial\n"
+     "      record at its end, control bytes in a text field, a count below 0;\n"
+     "      status 0 when nothing is wrong, 1 when something is",
+     {},
+     &BuildCheck},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "labels/label_templates.h"
 #include "screen/display.h"
 #include "sheets/sheet_table.h"
+#include "userfile/record_check.h"
 
 namespace rollbook {
 
@@ -69,6 +70,7 @@ struct Tabling {
   void operator()(const SheetLabelsCommand& /*labels*/) const {}
   void operator()(const SheetTemplateCommand& /*page*/) const {}
   void operator()(const SheetListCommand& /*list*/) const {}
+  void operator()(const CheckCommand& /*check*/) const {}
   void operator()(const ExportCommand& /*all*/) const {
     MemberTable table(ExportSheet(), form, workbook, rules, write);
     ForEachRecord(
@@ -110,9 +112,46 @@ struct Printing {
     PrintSheetTemplate(page.sheet, sheets, printer);
   }
   void operator()(const SheetListCommand& /*list*/) const {}
+  void operator()(const CheckCommand& /*check*/) const {}
   // Never printed: its output is always a table.
   void operator()(const ExportCommand& /*all*/) const {}
 };
+
+// The lines of the check on standard output: one for each record that cannot be right, one
+// for a partial record at the end, and the sum of it all; true when nothing was wrong.
+bool CheckUserFile(UserFileReader& reader, const ByteSink& write) {
+  const std::string prefix = reader.name() + ": ";
+  std::int64_t records = 0;
+  std::int64_t wrong = 0;
+  ForEachRecord(reader, [&](const UserRecord& record, std::int64_t number) {
+    records = number;
+    const std::vector<std::string> problems = RecordProblems(record);
+    if (problems.empty()) return;
+    ++wrong;
+    std::string line = prefix + "record " + std::to_string(number) + ": ";
+    for (std::size_t at = 0; at < problems.size(); ++at) {
+      line += (at == 0 ? "" : "; ") + problems[at];
+    }
+    write(line + "\n");
+  });
+  const auto tail = PartialRecordText(reader.Length());
+  if (tail) write(prefix + *tail + "\n");
+  std::string sum = prefix + std::to_string(records) + (records == 1 ? " record, " : " records, ");
+  sum += wrong == 0 ? "none" : std::to_string(wrong);
+  sum += " that cannot be right";
+  if (tail) sum += ", and a partial record";
+  write(sum + "\n");
+  return wrong == 0 && !tail;
+}
+
+// The name the lines about the user file give it: under -C DIR, with the folder.
+std::string UserFileName(const CommandRun& run, const std::filesystem::path& user_file) {
+  if (!run.directory || run.directory->empty() || user_file.is_absolute()) {
+    return user_file.string();
+  }
+  const std::string& folder = *run.directory;
+  return folder + (folder.ends_with('/') ? "" : "/") + user_file.string();
+}
 
 void Print(const Command& command, UserFileReader& reader, PrinterOpener& printer,
            const SheetMaker& sheets, const Clock& clock, EventLoop* loop) {
@@ -127,6 +166,7 @@ void Print(const Command& command, UserFileReader& reader, PrinterOpener& printe
 CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_file,
                       PrinterOpener& printer, const OutputMakers& makers, const Clock& clock,
                       const std::function<void(std::string_view)>& write, EventLoop* loop) {
+  std::string notice;
   try {
     // The list of the sheets needs no user file.
     if (std::holds_alternative<SheetListCommand>(run.command)) {
@@ -134,10 +174,19 @@ CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_f
       return {};
     }
     UserFileReader reader(user_file, UserFileReader::Missing::kFail);
+    reader.set_name(UserFileName(run, user_file));
     // A user file that cannot be read fails the command before anything is printed, the
     // templates' included, as the menus are not reached without one.
     reader.Open();
     reader.Close();
+    if (std::holds_alternative<CheckCommand>(run.command)) {
+      EndOnSignal(reader, loop);
+      return {CheckUserFile(reader, write) ? 0 : 1, ""};
+    }
+    // The whole records go on as the reader delivers them; the tail is said once, at the end.
+    if (const auto tail = PartialRecordText(reader.Length())) {
+      notice = "rollbook: " + reader.name() + ": " + *tail + "\n";
+    }
     if (run.output.table) {
       EndOnSignal(reader, loop);
       const std::string user_file_name = user_file.string();
@@ -148,11 +197,11 @@ CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_f
       Print(run.command, reader, printer, makers.sheets, clock, loop);
     }
   } catch (const Failure& failure) {
-    return {1, failure.StandardErrorText()};
+    return {1, notice + failure.StandardErrorText()};
   } catch (const ProgramEnd& end) {
-    return {end.ExitStatus(), ""};
+    return {end.ExitStatus(), notice};
   }
-  return {};
+  return {0, notice};
 }
 
 }  // namespace rollbook

@@ -21,10 +21,11 @@ struct OutputMakers {
   const SheetMaker& sheets;
 };
 
-// How a command ended: its exit status, and for a failure the text for standard error.
+// How a command ended: its exit status, and the lines for standard error (a notice about the
+// user file, such as a partial record at its end, and for a failure its line).
 struct CommandEnd {
   int status = 0;
-  std::string error;
+  std::string standard_error;
 };
 
 // Runs the command of `run` on the user file at `user_file`, which must exist: prints through

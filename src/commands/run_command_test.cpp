@@ -45,8 +45,13 @@ std::string CommandBytes(const CommandRun& command, const std::filesystem::path&
   std::string out;
   const CommandEnd end = RunCommand(command, user_file, printer, LinkedOutputs().makers(), clock,
                                     [&](std::string_view bytes) { out += bytes; });
-  EXPECT_EQ(end.status, 0) << end.error;
-  EXPECT_EQ(end.error, "");
+  EXPECT_EQ(end.status, 0) << end.standard_error;
+  // The fixture's file ends in a partial record, which is said.
+  const auto tail = std::filesystem::file_size(user_file) % UserRecord::kSize;
+  EXPECT_EQ(end.standard_error,
+            tail == 0 ? ""
+                      : "rollbook: " + user_file.string() + ": " + std::to_string(tail) +
+                            " bytes after the last whole record are not a member\n");
   EXPECT_EQ(out, "") << "a printing command writes nothing on standard output";
   return printer.bytes();
 }
@@ -126,7 +131,8 @@ TEST(RunCommandTest, AMissingUserFileIsAFailureAndIsNotCreated) {
         RunCommand(Parsed(arguments), user_file, printer, LinkedOutputs().makers(), clock,
                    [&](std::string_view bytes) { out += bytes; });
     EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.error, "rollbook: " + user_file.string() + ": No such file or directory\n");
+    EXPECT_EQ(end.standard_error,
+              "rollbook: " + user_file.string() + ": No such file or directory\n");
     EXPECT_EQ(out, "");
     EXPECT_EQ(printer.opens(), 0);
     EXPECT_FALSE(std::filesystem::exists(user_file));
@@ -149,7 +155,8 @@ TEST(RunCommandTest, APrinterFailureEndsWithOneAndKeepsWhatWasPrinted) {
   const CommandEnd end = RunCommand(Parsed({"report", "complete"}), file.path(), printer,
                                     LinkedOutputs().makers(), clock, [](std::string_view) {});
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(end.error, "rollbook: Device fault\n");
+  EXPECT_TRUE(end.standard_error.ends_with("are not a member\nrollbook: Device fault\n"))
+      << end.standard_error << "the fixture's partial record, then the failure";
   EXPECT_GE(printer.bytes().size(), 200u);
 }
 
@@ -197,10 +204,115 @@ TEST(RunCommandTest, CsvHasTheMemberLinesColumnsAndOneRowPerSelectedMember) {
     const CommandEnd end =
         RunCommand(Parsed(c.arguments), file.path(), printer, LinkedOutputs().makers(), clock,
                    [&](std::string_view bytes) { out += bytes; });
-    EXPECT_EQ(end.status, 0) << end.error;
+    EXPECT_EQ(end.status, 0) << end.standard_error;
     EXPECT_EQ(out, c.csv);
     EXPECT_EQ(printer.opens(), 0) << "nothing goes to the printer";
   }
+}
+
+}  // namespace
+}  // namespace rollbook
+
+namespace rollbook {
+namespace {
+
+struct Ran {
+  CommandEnd end;
+  std::string out;
+  std::string printed;
+};
+
+Ran RunOn(const std::vector<std::string_view>& arguments, const std::filesystem::path& user_file) {
+  test_support::FakeClock clock;
+  MemoryPrinterOpener printer;
+  Ran ran;
+  ran.end = RunCommand(Parsed(arguments), user_file, printer, LinkedOutputs().makers(), clock,
+                       [&](std::string_view bytes) { ran.out += bytes; });
+  ran.printed = printer.bytes();
+  return ran;
+}
+
+std::string Members(const std::vector<RecordBuilder>& records, std::size_t tail = 0) {
+  return UserFileBytes(records) + std::string(tail, 'x');
+}
+
+RecordBuilder Member(std::string_view first) {
+  RecordBuilder record;
+  record.FirstName(first).LastName("Lee").City("Kent").TimesOn(5).SecurityLevel(10);
+  return record;
+}
+
+// A partial record at the end is said once on standard error; the whole records go on as
+// before, with the status they had.
+TEST(RunCommandTest, APartialRecordIsSaidOnceAndTheCommandGoesOn) {
+  const std::vector<RecordBuilder> members{Member("Anna"), Member("Carl")};
+  const TempUserFile whole(Members(members));
+  const TempUserFile cut(Members(members, 100));
+  const std::string line = "rollbook: " + cut.path().string() +
+                           ": 100 bytes after the last whole record are not a member\n";
+  for (const auto& arguments :
+       std::vector<std::vector<std::string_view>>{{"report", "complete"},
+                                                  {"export", "--json"},
+                                                  {"labels", "--from", "1", "--to", "99"},
+                                                  {"templates"}}) {
+    SCOPED_TRACE(arguments[0]);
+    const Ran as_whole = RunOn(arguments, whole.path());
+    const Ran as_cut = RunOn(arguments, cut.path());
+    EXPECT_EQ(as_whole.end.standard_error, "");
+    EXPECT_EQ(as_cut.end.status, 0);
+    EXPECT_EQ(as_cut.end.standard_error, line);
+    EXPECT_EQ(as_cut.out, as_whole.out);
+    EXPECT_EQ(as_cut.printed.size(), as_whole.printed.size());
+  }
+}
+
+// The check reads the whole file: one line for each record that cannot be right, one for the
+// tail, and the sum; status 0 when nothing is wrong, 1 when something is.
+TEST(RunCommandTest, TheCheckSaysWhatNoMemberCouldHaveGiven) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int status;
+    std::vector<std::string> lines;  // after the file's name
+  };
+  const Case cases[] = {
+      {"a whole file",
+       Members({Member("Anna"), Member("Carl")}),
+       0,
+       {"2 records, none that cannot be right"}},
+      {"an empty file", "", 0, {"0 records, none that cannot be right"}},
+      {"a 100-byte tail",
+       Members({Member("Anna")}, 100),
+       1,
+       {"100 bytes after the last whole record are not a member",
+        "1 record, none that cannot be right, and a partial record"}},
+      {"a control byte in a name and a negative count",
+       Members({Member("Anna"), Member("A\x1b[2J"), Member("Carl").Downloads(-3)}),
+       1,
+       {"record 2: First Name holds control bytes: A\\x1b[2J", "record 3: Downloads is -3, below 0",
+        "3 records, 2 that cannot be right"}},
+      {"both in one record",
+       Members({Member("A\x07").LostCarriers(-1)}),
+       1,
+       {"record 1: First Name holds control bytes: A\\x07; Lost Carriers is -1, below 0",
+        "1 record, 1 that cannot be right"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempUserFile file(c.bytes);
+    const Ran ran = RunOn({"check"}, file.path());
+    EXPECT_EQ(ran.end.status, c.status);
+    EXPECT_EQ(ran.end.standard_error, "");
+    std::string expected;
+    for (const std::string& line : c.lines) expected += file.path().string() + ": " + line + "\n";
+    EXPECT_EQ(ran.out, expected);
+    EXPECT_EQ(ran.printed, "");
+  }
+  const TempFolder folder;
+  const Ran missing = RunOn({"check"}, folder.path() / "USERS.DAT");
+  EXPECT_EQ(missing.end.status, 1);
+  EXPECT_EQ(missing.end.standard_error, "rollbook: " + (folder.path() / "USERS.DAT").string() +
+                                            ": No such file or directory\n");
 }
 
 }  // namespace

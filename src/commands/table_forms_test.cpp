@@ -79,7 +79,7 @@ std::optional<std::string> ReadBack(const Command& command, TableReader reader,
                                     const test_support::TempUserFile& user_file) {
   const fs::path workbook = user_file.folder() / "table.xlsx";
   const TableRun run = RunTable(InForm(command, reader, workbook), user_file.path());
-  EXPECT_EQ(run.end.status, 0) << run.end.error;
+  EXPECT_EQ(run.end.status, 0) << run.end.standard_error;
   EXPECT_EQ(run.printer_opens, 0) << "nothing goes to the printer";
   if (reader == TableReader::kWorkbook) {
     EXPECT_EQ(run.out, "") << "the workbook goes to its file alone";
@@ -180,7 +180,7 @@ TEST(TableFormsTest, AUserFileThatFailsWhileItIsReadLeavesNoWorkbook) {
   const TableRun run = RunTable(
       InForm(ExportCommand{}, TableReader::kWorkbook, folder / "members.xlsx"), "/proc/self/mem");
   EXPECT_EQ(run.end.status, 1);
-  EXPECT_EQ(run.end.error, "rollbook: /proc/self/mem: Input/output error\n");
+  EXPECT_EQ(run.end.standard_error, "rollbook: /proc/self/mem: Input/output error\n");
   EXPECT_TRUE(fs::is_empty(folder.path())) << "neither the workbook nor its folder is left";
 }
 
@@ -190,7 +190,10 @@ TEST(TableFormsTest, AWorkbookThatCannotBeWrittenFailsWithOneAndLeavesNothing) {
   const TableRun run =
       RunTable(InForm(ExportCommand{}, TableReader::kWorkbook, workbook), file.path());
   EXPECT_EQ(run.end.status, 1);
-  EXPECT_EQ(run.end.error, "rollbook: " + workbook.string() + ": No such file or directory\n");
+  EXPECT_EQ(run.end.standard_error,
+            test_support::PartialRecordLine(file.path().string(),
+                                            test_support::AwkwardMembersFile().size()) +
+                "rollbook: " + workbook.string() + ": No such file or directory\n");
   EXPECT_EQ(run.out, "");
 }
 

@@ -27,7 +27,7 @@ UniqueFd OpenForReading(const std::filesystem::path& path) {
 }  // namespace
 
 UserFileReader::UserFileReader(std::filesystem::path path, Missing missing)
-    : path_(std::move(path)), missing_(missing) {}
+    : path_(std::move(path)), name_(path_.string()), missing_(missing) {}
 
 void UserFileReader::FailWith(int error, std::source_location where) const {
   Fail(OpenFailureMessage(error), error, where);
@@ -36,7 +36,7 @@ void UserFileReader::FailWith(int error, std::source_location where) const {
 void UserFileReader::Fail(std::string message, int error, std::source_location where) const {
   Failure failure = error != 0 ? Failure(std::move(message), SystemError{error}, where)
                                : Failure(std::move(message), where);
-  failure.set_subject(path_.string());
+  failure.set_subject(name_);
   throw failure;
 }
 

@@ -27,6 +27,11 @@ class UserFileReader {
   explicit UserFileReader(std::filesystem::path path = kFileName,
                           Missing missing = Missing::kCreateEmpty);
 
+  // The name that the lines about the file give it (the path by default), such as the file
+  // with the folder that the program was told to run in.
+  void set_name(std::string name) { name_ = std::move(name); }
+  const std::string& name() const { return name_; }
+
   void Open();
   std::int64_t Length() const { return length_; }
   // The number of whole records; a shorter tail is no record.
@@ -59,6 +64,7 @@ class UserFileReader {
                          std::source_location where = std::source_location::current()) const;
 
   std::filesystem::path path_;
+  std::string name_;
   Missing missing_;
   UniqueFd fd_;
   std::int64_t length_ = 0;
