@@ -1,7 +1,6 @@
 #include "commands/sheet_run.h"
 
 #include <string>
-#include <vector>
 
 #include "labels/label_text.h"
 
@@ -23,11 +22,14 @@ void PrintDocument(PrinterOpener& output, const std::string& name,
 void PrintLabelSheets(UserFileReader& reader, const LevelRange& range, const Sheet& sheet,
                       const SheetLayout& layout, const SheetMaker& maker, PrinterOpener& output) {
   const auto drawer = maker.Ready();
-  std::vector<LabelText> labels;
-  ForEachLabelMember(reader, range,
-                     [&](const UserRecord& record) { labels.push_back(MailingLabelText(record)); });
-  PrintDocument(output, "Labels " + std::string(sheet.name),
-                [&](const PdfWrite& write) { drawer->Labels(sheet, labels, layout, write); });
+  // A user file that cannot be opened opens no output.
+  reader.Open();
+  PrintDocument(output, "Labels " + std::string(sheet.name), [&](const PdfWrite& write) {
+    const auto pdf = drawer->Labels(sheet, layout, write);
+    ForEachLabelMember(reader, range,
+                       [&](const UserRecord& record) { pdf->Add(MailingLabelText(record)); });
+    pdf->Finish();
+  });
 }
 
 void PrintSheetTemplate(const Sheet& sheet, const SheetMaker& maker, PrinterOpener& output) {

@@ -10,9 +10,10 @@ namespace rollbook {
 
 // The mailing labels of the members within `range`, the same members in the same order with
 // the same lines as the label run prints, laid out on `sheet` as one PDF document: one run of
-// printing through `output`, drawn by what `maker` readies. The drawing is readied (the font
-// found) and the user file read before `output` is opened, so that a failure of either leaves
-// nothing behind.
+// printing through `output`, drawn by what `maker` readies, each label as its member is read.
+// The drawing is readied (the font found) and the user file opened before `output` is opened;
+// a failure of the user file on the way ends the run unfinished, which an output written whole
+// leaves untouched.
 void PrintLabelSheets(UserFileReader& reader, const LevelRange& range, const Sheet& sheet,
                       const SheetLayout& layout, const SheetMaker& maker, PrinterOpener& output);
 

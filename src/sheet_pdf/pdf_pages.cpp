@@ -11,6 +11,7 @@ namespace rollbook {
 
 PdfPages::PdfPages(const Rectangle& page, std::string_view title, PdfWrite write)
     : write_(std::move(write)) {
+  pending_.reserve(kPiece);
   surface_ = cairo_pdf_surface_create_for_stream(&PdfPages::Write, this, page.width, page.height);
   context_ = cairo_create(surface_);
   const std::string title_text(title);
@@ -30,7 +31,8 @@ cairo_status_t PdfPages::Write(void* closure, const unsigned char* data, unsigne
   auto& pages = *static_cast<PdfPages*>(closure);
   if (pages.abandoned_ || pages.write_failure_) return CAIRO_STATUS_WRITE_ERROR;
   try {
-    pages.write_(std::string_view(reinterpret_cast<const char*>(data), length));
+    pages.pending_.append(reinterpret_cast<const char*>(data), length);
+    if (pages.pending_.size() >= kPiece) pages.Flush();
   } catch (...) {
     // Through cairo's C code no exception may pass: it is thrown again once cairo returns.
     pages.write_failure_ = std::current_exception();
@@ -47,6 +49,13 @@ void PdfPages::EndPage() {
 void PdfPages::Finish() {
   cairo_surface_finish(surface_);
   CheckStatus();
+  Flush();
+}
+
+void PdfPages::Flush() {
+  if (pending_.empty()) return;
+  write_(pending_);
+  pending_.clear();
 }
 
 void PdfPages::CheckStatus() {

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include <cairo.h>
@@ -11,9 +12,9 @@
 
 namespace rollbook {
 
-// A PDF being drawn with cairo, its pages all of one size, its bytes handed to `write` as cairo
-// makes them. Finish ends the document; without it the document is abandoned and `write` is
-// not called again.
+// A PDF being drawn with cairo, its pages all of one size, its bytes handed to `write` in
+// pieces of kPiece (cairo makes them a few dozen bytes at a time), the rest at Finish. Finish
+// ends the document; without it the document is abandoned and `write` is not called again.
 class PdfPages {
  public:
   PdfPages(const Rectangle& page, std::string_view title, PdfWrite write);
@@ -30,8 +31,12 @@ class PdfPages {
  private:
   static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length);
   void CheckStatus();
+  void Flush();
+
+  static constexpr std::size_t kPiece = 64 * 1024;
 
   PdfWrite write_;
+  std::string pending_;
   std::exception_ptr write_failure_;
   bool abandoned_ = false;
   cairo_surface_t* surface_ = nullptr;

@@ -42,9 +42,9 @@ class Measure {
   }
 
   // The width of `text` per point of text size.
-  double Width(const std::string& text) const {
+  double Width(const char* text) const {
     cairo_text_extents_t extents;
-    cairo_text_extents(context_, text.c_str(), &extents);
+    cairo_text_extents(context_, text, &extents);
     return extents.x_advance / kMeasuringSize;
   }
   // The height of three lines per point of text size: the first line's ascent, two line
@@ -102,40 +102,105 @@ std::string Title(std::string_view what, const Sheet& sheet) {
   return std::string(what) + ", sheet " + std::string(sheet.name);
 }
 
-}  // namespace
 
-double LabelTextSize(const Sheet& sheet, std::span<const LabelText> labels, const LabelFont& font) {
-  const Measure measure(font);
-  double widest = 0;
-  for (const LabelText& label : labels) {
-    for (const std::string& line : label) widest = std::max(widest, measure.Width(line));
-  }
+// The largest size at which `widest` (per point) fits the width and three lines the height.
+double FittingSize(const Sheet& sheet, const Measure& measure, double widest) {
   const Rectangle cell = CellRectangle(sheet, 0);
   const double by_height = (cell.height - 2 * kLabelInnerMargin) / measure.ThreeLines();
   const double by_width = widest > 0 ? (cell.width - 2 * kLabelInnerMargin) / widest
                                      : std::numeric_limits<double>::infinity();
-  return std::max(kSmallestTextSize, std::min(by_height, by_width));
+  return std::min(by_height, by_width);
+}
+
+double Widest(const Measure& measure, const LabelText& label) {
+  double widest = 0;
+  for (const std::string& line : label) widest = std::max(widest, measure.Width(line.c_str()));
+  return widest;
+}
+
+double SizeOfLabel(const Sheet& sheet, const Measure& measure, double common,
+                   const LabelText& label) {
+  return std::max(kSmallestTextSize,
+                  std::min(common, FittingSize(sheet, measure, Widest(measure, label))));
+}
+
+double CommonSize(const Sheet& sheet, const Measure& measure) {
+  return FittingSize(sheet, measure, measure.Width(std::string(kCommonLine).c_str()));
+}
+
+class LabelSheets final : public LabelSheetWriter {
+ public:
+  LabelSheets(const Sheet& sheet, const SheetLayout& layout, const LabelFont& font,
+              PdfWrite write)
+      : sheet_(sheet),
+        layout_(layout),
+        font_(font),
+        measure_(font),
+        common_(CommonSize(sheet, measure_)),
+        cells_(CellCount(sheet)),
+        next_cell_(layout.start_at - 1),
+        pages_(PageRectangle(sheet), Title("Mailing labels", sheet), std::move(write)) {}
+
+  void Add(const LabelText& label) override {
+    if (!page_open_) {
+      StartPage();
+    } else if (next_cell_ == cells_) {
+      pages_.EndPage();
+      next_cell_ = 0;
+      StartPage();
+    }
+    const double size = SizeOfLabel(sheet_, measure_, common_, label);
+    if (size != size_) {
+      Measure::UseFont(pages_.context(), font_, size);
+      size_ = size;
+    }
+    DrawLabel(pages_.context(), CellRectangle(sheet_, next_cell_++), label);
+  }
+  void Finish() override {
+    if (!page_open_) StartPage();
+    pages_.EndPage();
+    pages_.Finish();
+  }
+
+ private:
+  void StartPage() {
+    if (layout_.outline) OutlineAll(pages_.context(), sheet_);
+    page_open_ = true;
+  }
+
+  const Sheet sheet_;
+  const SheetLayout layout_;
+  const LabelFont& font_;
+  const Measure measure_;
+  const double common_;
+  const int cells_;
+  int next_cell_;
+  bool page_open_ = false;
+  double size_ = 0;
+  PdfPages pages_;
+};
+
+}  // namespace
+
+double CommonTextSize(const Sheet& sheet, const LabelFont& font) {
+  return CommonSize(sheet, Measure(font));
+}
+
+double LabelTextSize(const Sheet& sheet, const LabelText& label, const LabelFont& font) {
+  const Measure measure(font);
+  return SizeOfLabel(sheet, measure, CommonSize(sheet, measure), label);
+}
+
+std::unique_ptr<LabelSheetWriter> LabelSheetsPdf(const Sheet& sheet, const SheetLayout& layout,
+                                                 const LabelFont& font, PdfWrite write) {
+  return std::make_unique<LabelSheets>(sheet, layout, font, std::move(write));
 }
 
 void WriteLabelSheets(const Sheet& sheet, std::span<const LabelText> labels,
                       const SheetLayout& layout, const LabelFont& font, const PdfWrite& write) {
-  PdfPages pages(PageRectangle(sheet), Title("Mailing labels", sheet), write);
-  cairo_t* context = pages.context();
-  Measure::UseFont(context, font, LabelTextSize(sheet, labels, font));
-  const int cells = CellCount(sheet);
-  const std::size_t first = static_cast<std::size_t>(layout.start_at - 1);
-  const std::size_t used = first + labels.size();
-  const std::size_t page_count = std::max<std::size_t>(1, (used + cells - 1) / cells);
-  std::size_t label = 0;
-  for (std::size_t page = 0; page < page_count; ++page) {
-    if (layout.outline) OutlineAll(context, sheet);
-    for (int cell = 0; cell < cells && label < labels.size(); ++cell) {
-      if (page * cells + static_cast<std::size_t>(cell) < first) continue;
-      DrawLabel(context, CellRectangle(sheet, cell), labels[label++]);
-    }
-    pages.EndPage();
-  }
-  pages.Finish();
+  const auto pdf = LabelSheetsPdf(sheet, layout, font, write);
+  for (const LabelText& label : labels) pdf->Add(label);
+  pdf->Finish();
 }
 
 void WriteSheetTemplate(const Sheet& sheet, const LabelFont& font, const PdfWrite& write) {
@@ -157,9 +222,9 @@ class LinkedSheetDrawer final : public SheetDrawer {
  public:
   explicit LinkedSheetDrawer(LabelFont font) : font_(std::move(font)) {}
 
-  void Labels(const Sheet& sheet, std::span<const LabelText> labels, const SheetLayout& layout,
-              const PdfWrite& write) const override {
-    WriteLabelSheets(sheet, labels, layout, font_, write);
+  std::unique_ptr<LabelSheetWriter> Labels(const Sheet& sheet, const SheetLayout& layout,
+                                           PdfWrite write) const override {
+    return LabelSheetsPdf(sheet, layout, font_, std::move(write));
   }
   void Template(const Sheet& sheet, const PdfWrite& write) const override {
     WriteSheetTemplate(sheet, font_, write);

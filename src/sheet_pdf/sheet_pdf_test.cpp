@@ -184,39 +184,72 @@ TEST_F(SheetPdfTest, PageCountFollowsStartAt) {
   }
 }
 
-TEST_F(SheetPdfTest, TextAsLargeAsTheWidestLineAllows) {
-  const Sheet sheet = Named("5161");
-  const std::vector<LabelText> labels{{"Ann Lee", "1 Oak Lane", "Erie PA 16501"},
-                                      {"Bartholomew Featherstonehaugh", "2 Elm", "Erie"}};
-  const double size = LabelTextSize(sheet, labels, font_);
-  EXPECT_GT(size, kSmallestTextSize);
-  const auto pages = test_support::PdfWords(Labels(sheet, labels));
-  ASSERT_EQ(pages.size(), 1u);
-  const auto cells = TextByCell(pages[0], sheet);
-  ASSERT_EQ(cells.size(), 2u);
-  // The widest line ends at the inner margin; the other label has the same size of text.
-  const Rectangle second = CellRectangle(sheet, 1);
-  EXPECT_NEAR(cells.at(1).right, second.x + second.width - kLabelInnerMargin, 1.5);
-  EXPECT_NEAR(cells.at(0).bottom - cells.at(0).top, cells.at(1).bottom - cells.at(1).top, 0.1);
+// The height of the text of each label of a page, by cell.
+std::map<int, double> TextHeights(const PdfPage& page, const Sheet& sheet) {
+  std::map<int, double> heights;
+  for (const auto& [cell, text] : TextByCell(page, sheet)) heights[cell] = text.bottom - text.top;
+  return heights;
 }
 
-TEST_F(SheetPdfTest, ShortLinesAreLimitedByTheLabelsHeight) {
+TEST_F(SheetPdfTest, EachLabelAsLargeAsItsOwnLinesAllow) {
   const Sheet sheet = Named("5160");
-  const std::vector<LabelText> labels{{"Al", "Bo", "Cy"}};
-  const auto pages = test_support::PdfWords(Labels(sheet, labels));
+  const LabelText short_label{"Ann Lee", "1 Oak Lane", "Erie PA 16501"};
+  const LabelText long_label{"Bartholomew Featherstonehaugh-Smythe", "2 Elm", "Erie"};
+  const LabelText sixteen{std::string(16, 'W') + " Lee", "3 Elm", "Erie"};
+  const auto pages = test_support::PdfWords(Labels(sheet, {short_label, long_label, sixteen,
+                                                           short_label}));
   ASSERT_EQ(pages.size(), 1u);
-  const auto cells = TextByCell(pages[0], sheet);
-  ASSERT_EQ(cells.size(), 1u);
-  const Rectangle cell = CellRectangle(sheet, 0);
-  EXPECT_GE(cells.at(0).top, cell.y + kLabelInnerMargin - 1);
-  EXPECT_LE(cells.at(0).bottom, cell.y + cell.height - kLabelInnerMargin + 1);
-  EXPECT_GT(cells.at(0).bottom - cells.at(0).top, cell.height / 2);
+  const auto heights = TextHeights(pages[0], sheet);
+  ASSERT_EQ(heights.size(), 4u);
+  const auto alone = test_support::PdfWords(Labels(sheet, {short_label}));
+  ASSERT_EQ(alone.size(), 1u);
+  const auto alone_heights = TextHeights(alone[0], sheet);
+  ASSERT_EQ(alone_heights.size(), 1u);
+  // The short labels keep the size they have alone, beside the long ones.
+  EXPECT_NEAR(heights.at(0), alone_heights.at(0), 0.1);
+  EXPECT_NEAR(heights.at(3), alone_heights.at(0), 0.1);
+  EXPECT_DOUBLE_EQ(LabelTextSize(sheet, short_label, font_), CommonTextSize(sheet, font_));
+  // The long one is smaller, its widest line ending at the inner margin.
+  EXPECT_LT(heights.at(1), heights.at(0) * 0.9);
+  const Rectangle second = CellRectangle(sheet, 1);
+  EXPECT_NEAR(TextByCell(pages[0], sheet).at(1).right,
+              second.x + second.width - kLabelInnerMargin, 1.5);
+  EXPECT_LT(heights.at(2), heights.at(0) * 0.9);
+  EXPECT_GT(LabelTextSize(sheet, sixteen, font_), kSmallestTextSize);
+}
+
+TEST_F(SheetPdfTest, ShortLinesTakeTheSheetsCommonSizeWithinTheMargins) {
+  for (const Sheet& sheet : SheetTable()) {
+    SCOPED_TRACE(std::string(sheet.name));
+    const LabelText tiny{"Al", "Bo", "Cy"};
+    EXPECT_DOUBLE_EQ(LabelTextSize(sheet, tiny, font_), CommonTextSize(sheet, font_));
+    const auto pages = test_support::PdfWords(Labels(sheet, {tiny}));
+    ASSERT_EQ(pages.size(), 1u);
+    const auto cells = TextByCell(pages[0], sheet);
+    ASSERT_EQ(cells.size(), 1u);
+    const Rectangle cell = CellRectangle(sheet, 0);
+    EXPECT_GE(cells.at(0).top, cell.y + kLabelInnerMargin - 1);
+    EXPECT_LE(cells.at(0).bottom, cell.y + cell.height - kLabelInnerMargin + 1);
+  }
 }
 
 TEST_F(SheetPdfTest, NeverSmallerThanSevenPoints) {
   const Sheet sheet = Named("5160");
-  const std::vector<LabelText> labels{{std::string(80, 'W'), "2 Elm", "Erie"}};
-  EXPECT_EQ(LabelTextSize(sheet, labels, font_), kSmallestTextSize);
+  EXPECT_EQ(LabelTextSize(sheet, {std::string(80, 'W'), "2 Elm", "Erie"}, font_),
+            kSmallestTextSize);
+}
+
+TEST_F(SheetPdfTest, TheBytesGoOutInPiecesOf64KiB) {
+  std::vector<std::size_t> pieces;
+  std::string joined;
+  WriteLabelSheets(Named("5160"), Numbered(3000), {}, font_, [&](std::string_view bytes) {
+    pieces.push_back(bytes.size());
+    joined += bytes;
+  });
+  ASSERT_GE(pieces.size(), 2u);
+  for (std::size_t at = 0; at + 1 < pieces.size(); ++at) EXPECT_GE(pieces[at], 64u * 1024);
+  EXPECT_TRUE(joined.starts_with("%PDF-"));
+  EXPECT_NE(joined.find("%%EOF", joined.size() - 16), std::string::npos);
 }
 
 // A line too wide even at the smallest size is cut at its label's right edge: the gap to the

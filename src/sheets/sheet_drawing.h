@@ -26,15 +26,25 @@ struct SheetLayout {
 // Where the bytes of a PDF go, in order. A failure throws; the PDF then ends there.
 using PdfWrite = std::function<void(std::string_view)>;
 
+// A PDF of label sheets being drawn, one label at a time: each label is drawn as it is added,
+// in the next cell, on as many pages as they need. Finish ends the document; without it the
+// document is abandoned.
+class LabelSheetWriter {
+ public:
+  virtual ~LabelSheetWriter() = default;
+
+  virtual void Add(const LabelText& label) = 0;
+  virtual void Finish() = 0;
+};
+
 // Draws the PDF documents of the label sheets, in the one font of the labels.
 class SheetDrawer {
  public:
   virtual ~SheetDrawer() = default;
 
-  // `labels` on `sheet`, one label per cell from cell `layout.start_at`, on as many pages as
-  // they need.
-  virtual void Labels(const Sheet& sheet, std::span<const LabelText> labels,
-                      const SheetLayout& layout, const PdfWrite& write) const = 0;
+  // Labels on `sheet`, one per cell from cell `layout.start_at`, their bytes to `write`.
+  virtual std::unique_ptr<LabelSheetWriter> Labels(const Sheet& sheet, const SheetLayout& layout,
+                                                   PdfWrite write) const = 0;
   // The alignment page of `sheet`.
   virtual void Template(const Sheet& sheet, const PdfWrite& write) const = 0;
 };
