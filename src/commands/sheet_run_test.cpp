@@ -78,8 +78,13 @@ std::string Joined(const std::array<std::string, 3>& lines) {
 // file that holds others before, between and after them.
 TEST_F(SheetRunTest, TheLabelRunsMembersInItsOrderOneACell) {
   const std::vector<RecordBuilder> records{
-      Member("Zed", "Outside", 9), Member("Ann", "Lee", 10),          Member("Bob", "Ray", 20),
-      Member("Cy", "Out", 21),     Member("Zo\x89", "M\x81ller", 15), Member("Dee", "Fox", -10)};
+      Member("Zed", "Outside", 9),
+      Member("Ann", "Lee", 10),
+      Member("Bob", "Ray", 20),
+      Member("Cy", "Out", 21),
+      Member("Zo\x89", "M\x81ller", 15),
+      Member("Dee", "Fox", -10),
+      Member("Eve", "Kay", 12).State("Connecticut").ZipCode("06103-4321")};
   const TempUserFile user_file(UserFileBytes(records));
   UserFileReader reader(user_file.path());
   MemoryPrinterOpener printer;
@@ -95,9 +100,12 @@ TEST_F(SheetRunTest, TheLabelRunsMembersInItsOrderOneACell) {
   ASSERT_EQ(pages.size(), 1u);
   const std::map<int, std::string> expected{{1, Joined(MailingLabelText(records[1].record()))},
                                             {2, Joined(MailingLabelText(records[2].record()))},
-                                            {3, Joined(MailingLabelText(records[4].record()))}};
+                                            {3, Joined(MailingLabelText(records[4].record()))},
+                                            {4, Joined(MailingLabelText(records[6].record()))}};
   EXPECT_EQ(CellTexts(pages[0], sheet), expected);
-  EXPECT_EQ(expected.at(3), "Zoë Müller Müller Road 4 Millbrook Fall Oregon 97999");
+  // Whole fields, not the printer's cuts: the city, an 11-letter state, ZIP+4 codes.
+  EXPECT_EQ(expected.at(3), "Zoë Müller Müller Road 4 Millbrook Falls Township Oregon 97999-1234");
+  EXPECT_EQ(expected.at(4).substr(expected.at(4).size() - 22), "Connecticut 06103-4321");
 }
 
 TEST_F(SheetRunTest, AUserFileFailureOpensNoOutput) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 #include "console/whole_lines.h"
 #include "reports/report_run.h"
@@ -16,53 +15,16 @@ namespace rollbook {
 
 namespace {
 
-// A piece of a label line: the leading `width` bytes of a field.
-struct LabelPiece {
-  UserRecord::Field field;
-  std::size_t width;
-};
-struct LabelLineLayout {
-  std::array<LabelPiece, 3> pieces{};
-  std::size_t count = 0;
-};
-
-// The mailing label, line by line: first name and last name; street address; city, state and
-// zip code.
-constexpr std::array<LabelLineLayout, 3> kMailingLabel{{
-    {{{{UserRecord::kFirstName, 14}, {UserRecord::kLastName, 14}}}, 2},
-    {{{{UserRecord::kStreetAddress, 26}}}, 1},
-    {{{{UserRecord::kCity, 14}, {UserRecord::kState, 8}, {UserRecord::kZipCode, 5}}}, 3},
-}};
-
 // Where piece `piece` starts on its line: after the pieces before it, each with its blank.
 constexpr std::size_t PieceStart(const LabelLineLayout& line, std::size_t piece) {
   std::size_t start = 0;
-  for (std::size_t before = 0; before < piece; ++before) start += line.pieces[before].width + 1;
+  for (std::size_t before = 0; before < piece; ++before)
+    start += line.pieces[before].printed_width + 1;
   return start;
 }
 
 constexpr std::size_t LineLength(const LabelLineLayout& line) {
   return PieceStart(line, line.count) - 1;
-}
-
-template <std::size_t Line, std::size_t Piece>
-void CopyPiece(const UserRecord& record, char* line) {
-  constexpr LabelPiece piece = kMailingLabel[Line].pieces[Piece];
-  static_assert(piece.width <= piece.field.width);
-  std::memcpy(line + PieceStart(kMailingLabel[Line], Piece),
-              record.bytes().data() + piece.field.offset, piece.width);
-}
-
-template <std::size_t Line, std::size_t... Pieces>
-void CopyLine(const UserRecord& record, char* line, std::index_sequence<Pieces...>) {
-  (CopyPiece<Line, Pieces>(record, line), ...);
-}
-
-template <typename LineArrays, std::size_t... Lines>
-void CopyLines(const UserRecord& record, LineArrays& lines, std::index_sequence<Lines...>) {
-  (CopyLine<Lines>(record, lines[Lines].data(),
-                   std::make_index_sequence<kMailingLabel[Lines].count>{}),
-   ...);
 }
 
 }  // namespace
@@ -86,19 +48,6 @@ void PrintSecurityLabels(Console& console, UserFileReader& reader, const LabelSp
   console.EndPrinterRun();
 }
 
-std::array<LabelLinePieces, 3> MailingLabelPieces(const UserRecord& record) {
-  std::array<LabelLinePieces, 3> pieces;
-  for (std::size_t line = 0; line < pieces.size(); ++line) {
-    const LabelLineLayout& layout = kMailingLabel[line];
-    for (std::size_t piece = 0; piece < layout.count; ++piece) {
-      pieces[line].pieces[piece] =
-          record.Text(layout.pieces[piece].field).substr(0, layout.pieces[piece].width);
-    }
-    pieces[line].count = layout.count;
-  }
-  return pieces;
-}
-
 static_assert(std::ranges::all_of(kMailingLabel,
                                   [](const LabelLineLayout& layout) {
                                     return LineLength(layout) <= MailingLabel::kLineRoom;
@@ -111,7 +60,13 @@ MailingLabel::MailingLabel() {
 }
 
 void MailingLabel::Fill(const UserRecord& record) {
-  CopyLines(record, lines_, std::make_index_sequence<kMailingLabel.size()>{});
+  for (std::size_t line = 0; line < kMailingLabel.size(); ++line) {
+    char* at = lines_[line].data();
+    for (const LabelPiece& piece : kMailingLabel[line].view()) {
+      std::memcpy(at, record.bytes().data() + piece.field.offset, piece.printed_width);
+      at += piece.printed_width + 1;
+    }
+  }
 }
 
 std::array<std::string_view, 3> MailingLabel::lines() const {

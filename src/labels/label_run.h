@@ -15,23 +15,32 @@
 
 namespace rollbook {
 
-// The pieces of one line of a mailing label, in order, each the leading part of a field exactly
-// as stored.
-struct LabelLinePieces {
-  std::array<std::string_view, 3> pieces{};
+// A piece of a mailing label's line: a field, of which the printed label takes the leading
+// `printed_width` bytes.
+struct LabelPiece {
+  UserRecord::Field field;
+  std::size_t printed_width;
+};
+struct LabelLineLayout {
+  std::array<LabelPiece, 3> pieces{};
   std::size_t count = 0;
 
-  std::span<const std::string_view> view() const { return {pieces.data(), count}; }
+  std::span<const LabelPiece> view() const { return {pieces.data(), count}; }
 };
 
-// The pieces of a member's mailing label, line by line: first name (14) and last name (14);
-// street address (26); city (14), state (8) and zip code (5).
-std::array<LabelLinePieces, 3> MailingLabelPieces(const UserRecord& record);
+// The mailing label, line by line, the one description of it that the printed label and the
+// label sheets both follow: first name (14) and last name (14); street address (26); city
+// (14), state (8) and zip code (5).
+inline constexpr std::array<LabelLineLayout, 3> kMailingLabel{{
+    {{{{UserRecord::kFirstName, 14}, {UserRecord::kLastName, 14}}}, 2},
+    {{{{UserRecord::kStreetAddress, 26}}}, 1},
+    {{{{UserRecord::kCity, 14}, {UserRecord::kState, 8}, {UserRecord::kZipCode, 5}}}, 3},
+}};
 
-// The mailing label of one member as its three printer lines: the pieces of
-// MailingLabelPieces, one blank between two. Every piece has its width on every label, so each
-// line stands at its place in the object and has the same length on every label: a label run
-// fills one object for all its members, with copies of fixed sizes and nothing else.
+// The mailing label of one member as its three printer lines: the pieces of kMailingLabel at
+// their printed widths, one blank between two. Every piece has its width on every label, so
+// each line stands at its place in the object and has the same length on every label: a label
+// run fills one object for all its members.
 class MailingLabel {
  public:
   MailingLabel();

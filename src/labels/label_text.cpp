@@ -6,14 +6,14 @@
 namespace rollbook {
 
 std::array<std::string, 3> MailingLabelText(const UserRecord& record) {
-  const auto pieces = MailingLabelPieces(record);
   std::array<std::string, 3> text;
+  std::string decoded;
   for (std::size_t line = 0; line < text.size(); ++line) {
-    for (const std::string_view piece : pieces[line].view()) {
-      const std::string decoded = FieldAsUtf8(piece);
-      if (decoded.empty()) continue;
+    for (const LabelPiece& piece : kMailingLabel[line].view()) {
+      const std::string_view field = FieldAsUtf8(record.Text(piece.field), decoded);
+      if (field.empty()) continue;
       if (!text[line].empty()) text[line] += ' ';
-      text[line] += decoded;
+      text[line] += field;
     }
   }
   return text;

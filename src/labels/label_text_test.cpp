@@ -8,7 +8,7 @@
 namespace rollbook {
 namespace {
 
-TEST(MailingLabelText, ThePrintedPiecesAsUnicodeText) {
+TEST(MailingLabelText, TheLabelsFieldsWholeAsUnicodeText) {
   struct Case {
     const char* what;
     RecordBuilder record;
@@ -25,16 +25,16 @@ TEST(MailingLabelText, ThePrintedPiecesAsUnicodeText) {
            .State("NRW")
            .ZipCode("50667"),
        {"Zoë Müller", "Straße 7 ½", "Köln NRW 50667"}},
-      {"the label run's cuts: 14, 14, 26, 14, 8 and 5 characters",
+      {"whole fields, not the printer's cuts: 16-letter names, an 11-letter state, ZIP+4",
        RecordBuilder()
-           .FirstName("Bartholomew-Ann")
-           .LastName("Featherstonehau")
-           .StreetAddress("12345 Long Meadow Road Apt 9")
+           .FirstName("Bartholomew-Anne")
+           .LastName("Featherstonehaug")
+           .StreetAddress("12345 Long Meadow Road Apt")
            .City("Millbrook Falls Township")
-           .State("Pennsylvania")
-           .ZipCode("97999-1234"),
-       {"Bartholomew-An Featherstoneha", "12345 Long Meadow Road Apt",
-        "Millbrook Fall Pennsylv 97999"}},
+           .State("Connecticut")
+           .ZipCode("19103-4321"),
+       {"Bartholomew-Anne Featherstonehaug", "12345 Long Meadow Road Apt",
+        "Millbrook Falls Township Connecticut 19103-4321"}},
       {"fill blanks and control bytes out, an empty piece without its blank",
        RecordBuilder()
            .Text(UserRecord::kFirstName, "Ann", '\0')
@@ -51,16 +51,27 @@ TEST(MailingLabelText, ThePrintedPiecesAsUnicodeText) {
   }
 }
 
-TEST(MailingLabelText, SamePiecesAsThePrintedLabel) {
-  const RecordBuilder record = RecordBuilder().FirstName("Ann").LastName("Lee").City("Erie");
+TEST(MailingLabelText, TheSameFieldsAsThePrintedLabelWhereTheyFit) {
+  const RecordBuilder record = RecordBuilder()
+                                   .FirstName("Ann")
+                                   .LastName("Lee")
+                                   .StreetAddress("1 Oak Lane")
+                                   .City("Erie")
+                                   .State("PA")
+                                   .ZipCode("16501");
   MailingLabel label;
   label.Fill(record.record());
-  const auto printed = label.lines();
-  const auto pieces = MailingLabelPieces(record.record());
-  EXPECT_EQ(printed[0], std::string(pieces[0].pieces[0]) + " " + std::string(pieces[0].pieces[1]));
-  EXPECT_EQ(pieces[0].count, 2u);
-  EXPECT_EQ(pieces[1].count, 1u);
-  EXPECT_EQ(pieces[2].count, 3u);
+  const auto text = MailingLabelText(record.record());
+  for (std::size_t line = 0; line < text.size(); ++line) {
+    // The printed line with its fill blanks folded to one between the pieces.
+    std::string printed(label.lines()[line]);
+    std::string folded;
+    for (const char c : printed) {
+      if (c != ' ' || (!folded.empty() && folded.back() != ' ')) folded += c;
+    }
+    if (!folded.empty() && folded.back() == ' ') folded.pop_back();
+    EXPECT_EQ(text[line], folded);
+  }
 }
 
 }  // namespace

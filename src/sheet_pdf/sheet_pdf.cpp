@@ -102,7 +102,6 @@ std::string Title(std::string_view what, const Sheet& sheet) {
   return std::string(what) + ", sheet " + std::string(sheet.name);
 }
 
-
 // The largest size at which `widest` (per point) fits the width and three lines the height.
 double FittingSize(const Sheet& sheet, const Measure& measure, double widest) {
   const Rectangle cell = CellRectangle(sheet, 0);
@@ -130,8 +129,7 @@ double CommonSize(const Sheet& sheet, const Measure& measure) {
 
 class LabelSheets final : public LabelSheetWriter {
  public:
-  LabelSheets(const Sheet& sheet, const SheetLayout& layout, const LabelFont& font,
-              PdfWrite write)
+  LabelSheets(const Sheet& sheet, const SheetLayout& layout, const LabelFont& font, PdfWrite write)
       : sheet_(sheet),
         layout_(layout),
         font_(font),

@@ -196,8 +196,8 @@ TEST_F(SheetPdfTest, EachLabelAsLargeAsItsOwnLinesAllow) {
   const LabelText short_label{"Ann Lee", "1 Oak Lane", "Erie PA 16501"};
   const LabelText long_label{"Bartholomew Featherstonehaugh-Smythe", "2 Elm", "Erie"};
   const LabelText sixteen{std::string(16, 'W') + " Lee", "3 Elm", "Erie"};
-  const auto pages = test_support::PdfWords(Labels(sheet, {short_label, long_label, sixteen,
-                                                           short_label}));
+  const auto pages =
+      test_support::PdfWords(Labels(sheet, {short_label, long_label, sixteen, short_label}));
   ASSERT_EQ(pages.size(), 1u);
   const auto heights = TextHeights(pages[0], sheet);
   ASSERT_EQ(heights.size(), 4u);
@@ -212,8 +212,8 @@ TEST_F(SheetPdfTest, EachLabelAsLargeAsItsOwnLinesAllow) {
   // The long one is smaller, its widest line ending at the inner margin.
   EXPECT_LT(heights.at(1), heights.at(0) * 0.9);
   const Rectangle second = CellRectangle(sheet, 1);
-  EXPECT_NEAR(TextByCell(pages[0], sheet).at(1).right,
-              second.x + second.width - kLabelInnerMargin, 1.5);
+  EXPECT_NEAR(TextByCell(pages[0], sheet).at(1).right, second.x + second.width - kLabelInnerMargin,
+              1.5);
   EXPECT_LT(heights.at(2), heights.at(0) * 0.9);
   EXPECT_GT(LabelTextSize(sheet, sixteen, font_), kSmallestTextSize);
 }
