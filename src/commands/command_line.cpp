@@ -295,6 +295,10 @@ std::variant<CommandRun, std::string> ReadCommand(const Words& words) {
     run.output.table = TableForm{};
   }
   if (words.options.contains(Option::kPdf)) run.output.pdf = words.options.at(Option::kPdf);
+  if (run.output.table && run.output.table->kind == TableForm::Kind::kWorkbook &&
+      run.output.table->workbook.empty()) {
+    return std::string("'--xlsx' needs a file name");
+  }
   return run;
 }
 

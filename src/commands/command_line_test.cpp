@@ -210,6 +210,7 @@ TEST(CommandLineTest, AWrongArgumentIsRefusedWithTwoAndALineNamingIt) {
       {{"export", "--minimum", "1"}, "export does not take '--minimum'"},
       {{"export", "everyone"}, "export does not take 'everyone'"},
       {{"report", "complete", "--xlsx"}, "'--xlsx' needs a value"},
+      {{"export", "--xlsx", ""}, "'--xlsx' needs a file name"},
       {{"templates", "--json"}, "templates does not take '--json'"},
       {{"--json"}, "'--json' needs a command: report, labels, templates, export, sheets or check"},
       {{"--help", "report", "complete"}, "'--help' is given alone"},

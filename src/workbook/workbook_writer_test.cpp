@@ -158,7 +158,13 @@ TEST(WorkbookWriterTest, ASheetTakesRowsUpToItsLimitAndNotOneMore) {
   for (std::uint32_t row = 1; row < WorkbookWriter::kMostRows; ++row) {
     full.Row(std::vector<Cell>{std::int64_t{row}});
   }
-  EXPECT_THROW(full.Row(std::vector<Cell>{std::int64_t{0}}), Failure);
+  try {
+    full.Row(std::vector<Cell>{std::int64_t{0}});
+    ADD_FAILURE() << "a row beyond the worksheet's last";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.StandardErrorText(),
+              "rollbook: more rows than a worksheet holds (1048575 below the names)\n");
+  }
   full.Finish();
   EXPECT_GT(fs::file_size(folder / "full.xlsx"), 0u);
 }
