@@ -2,7 +2,8 @@
 // makes the same output from the same user file:
 //   rollbook_table_bench FOLDER [RUNS [RECORDS...]]
 // FOLDER holds the user files (RECORDS/USERS.DAT, made from the sample members when missing)
-// and the outputs; RUNS pairs a figure (7 unless told), over 10^5 and 10^6 members unless told.
+// and the outputs; RUNS pairs a figure (7 unless told), over 10^3, 10^5 and 10^6 members unless
+// told.
 // Before any timing each pair's outputs are compared, and the bench stops when they differ.
 #include <charconv>
 #include <cstdio>
@@ -19,14 +20,15 @@ namespace rollbook::bench {
 namespace {
 
 constexpr int kDefaultRuns = 7;
-constexpr int kDefaultSizes[] = {100'000, 1'000'000};
+constexpr int kDefaultSizes[] = {1'000, 100'000, 1'000'000};
 
 // Where a contestant's output goes: its standard output, or the file named by the word
 // kOutput in its command.
 constexpr std::string_view kOutput = "OUTPUT";
 
-// How the two outputs of a pair are held to be the same.
-enum class Same { kBytes };
+// How the two outputs of a pair are held to be the same: byte for byte, or as PDF pages whose
+// words stand at the same places at the same sizes (pdftotext's boxes; the metadata aside).
+enum class Same { kBytes, kWordBoxes };
 
 // One pair: the program's command and the floor's, the words after the program's path.
 struct TablePair {
@@ -40,6 +42,7 @@ struct TablePair {
 struct Paths {
   std::filesystem::path rollbook;
   std::filesystem::path reference_table;
+  std::filesystem::path reference_sheet;
 };
 
 std::vector<TablePair> Pairs(const Paths& paths) {
@@ -47,6 +50,12 @@ std::vector<TablePair> Pairs(const Paths& paths) {
   return {
       {"export --csv", {"export", "--csv"}, "C writer", {table, "csv"}, Same::kBytes},
       {"export --json", {"export", "--json"}, "C writer", {table, "json"}, Same::kBytes},
+      {"labels --sheet 5160",
+       {"labels", "--from", "-32768", "--to", "32767", "--sheet", "5160", "--pdf",
+        std::string(kOutput)},
+       "cairo program",
+       {paths.reference_sheet.string(), "-32768", "32767", std::string(kOutput)},
+       Same::kWordBoxes},
   };
 }
 
@@ -69,11 +78,25 @@ Figures RunInto(std::vector<std::string> command, const std::filesystem::path& f
   return RunProcess(command, folder);
 }
 
+// The words of a PDF with their boxes, as pdftotext tells them, without the metadata, in a file
+// beside it. Made by other processes: this one stays small, since a process it starts counts
+// this one's peak size as its own.
+std::filesystem::path WordBoxes(const std::filesystem::path& pdf) {
+  const auto boxes = std::filesystem::path(pdf).replace_extension(".boxes");
+  RunProcess({"/bin/sh", "-c", "pdftotext -bbox \"$1\" - | grep -v '<meta' > \"$2\"", "sh",
+              pdf.string(), boxes.string()},
+             "/");
+  return boxes;
+}
+
 void CheckSame(const TablePair& pair, const std::filesystem::path& ours,
                const std::filesystem::path& floor) {
   switch (pair.same) {
     case Same::kBytes:
       RunProcess({"/usr/bin/cmp", "-s", ours.string(), floor.string()}, "/");
+      return;
+    case Same::kWordBoxes:
+      RunProcess({"/usr/bin/cmp", "-s", WordBoxes(ours).string(), WordBoxes(floor).string()}, "/");
       return;
   }
 }
@@ -133,7 +156,7 @@ int Run(int argc, char** argv) {
   std::vector<int> sizes;
   for (int at = 3; at < argc; ++at) sizes.push_back(Number(argv[at]));
   if (sizes.empty()) sizes.assign(std::begin(kDefaultSizes), std::end(kDefaultSizes));
-  const Paths paths{ROLLBOOK_PROGRAM, REFERENCE_TABLE};
+  const Paths paths{ROLLBOOK_PROGRAM, REFERENCE_TABLE, REFERENCE_SHEET};
   std::printf(
       "== Tables and sheets as whole processes, in turn (medians of %d; CPU = user + "
       "system) ==\n",
