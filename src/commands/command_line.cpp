@@ -33,8 +33,8 @@ constexpr std::string_view kOptionsTail =
     "Options go before or after the command; long ones may be shortened while they\n"
     "stay unambiguous, and take their value as --opt VALUE or --opt=VALUE; -- ends\n"
     "the options. Numbers are whole numbers from -32768 to 32767; 0 is an ordinary\n"
-    "answer. --printer, --csv, --json, --xlsx and --pdf exclude each other, and\n"
-    "--help and --version stand alone.\n";
+    "answer. --printer, --csv, --json, --xlsx and --pdf exclude each other,\n"
+    "--version stands alone, and --help stands alone or after a command.\n";
 
 constexpr std::string_view kTables =
     "Tables instead of printing, one row per member selected, with the columns of\n"
@@ -117,7 +117,8 @@ std::string Usage() {
   std::string usage =
       "Usage: rollbook [-C DIR]                     the menus\n"
       "       rollbook [-C DIR] COMMAND [OPTION]...  a command, for scripts and cron\n"
-      "       rollbook -h | --help | -V | --version\n\n";
+      "       rollbook -h | --help | -V | --version\n"
+      "       rollbook COMMAND --help                 that command's help\n\n";
   usage += std::string(kAbout) + "\n" + std::string(kCommandsLead);
   const auto form = [](const CommandSpec& command, std::string_view synopsis,
                        std::string_view summary) {
@@ -142,6 +143,76 @@ std::string Usage() {
   usage += std::string(kOptionsTail) + "\n" + std::string(kTables) + "\n" + std::string(kSheets) +
            "\n" + std::string(kDestinations) + "\n" + std::string(kExitStatus);
   return usage;
+}
+
+// The words of a synopsis, a group in brackets or parentheses being one word.
+std::vector<std::string> SynopsisWords(std::string_view synopsis) {
+  std::vector<std::string> words{""};
+  int depth = 0;
+  for (const char c : synopsis) {
+    if (c == '[' || c == '(') ++depth;
+    if (c == ']' || c == ')') --depth;
+    const bool blank = c == ' ' || c == '\n';
+    if (blank && depth == 0) {
+      if (!words.back().empty()) words.emplace_back();
+    } else if (!(blank && words.back().ends_with(' '))) {
+      words.back() += blank ? ' ' : c;
+    }
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
+// "Usage: rollbook [-C DIR] NAME SYNOPSIS", its words wrapped within 79 columns.
+std::string UsageLine(std::string_view lead, std::string_view name, std::string_view synopsis) {
+  constexpr std::size_t kColumns = 79;
+  std::string line = std::string(lead) + "rollbook [-C DIR] " + std::string(name);
+  const std::size_t indent = lead.size() + std::string_view("rollbook ").size();
+  std::string text;
+  for (const std::string& word : SynopsisWords(synopsis)) {
+    if (line.size() + 1 + word.size() > kColumns) {
+      text += line + "\n";
+      line = std::string(indent, ' ') + word;
+    } else {
+      line += " " + word;
+    }
+  }
+  return text + line + "\n";
+}
+
+// The help of one command: its usage, what it does, the options it takes and an example.
+std::string CommandUsage(const CommandSpec& command) {
+  std::string help = UsageLine("Usage: ", command.name, command.synopsis);
+  if (!command.sheet_synopsis.empty()) {
+    help += UsageLine("       ", command.name, command.sheet_synopsis);
+  }
+  help += "\n      " + std::string(command.summary) + "\n";
+  if (!command.sheet_summary.empty()) {
+    help += "      On a sheet: " + std::string(command.sheet_summary) + "\n";
+  }
+  if (command.name == "report") {
+    help += "\nReports (report NAME, with the menu choice it prints as):\n";
+    for (const ReportDefinition* report : ReportTable()) {
+      help += "  " + Padded(std::string(report->command), 16) +
+              Padded(CriterionUsage(*report), 40) + "choice " + std::string(report->menu_choice) +
+              "\n";
+    }
+  }
+  help += "\nOptions:\n";
+  for (const OptionSpec& spec : OptionTable()) {
+    const bool taken = spec.option == Option::kDirectory || spec.option == Option::kHelp ||
+                       std::ranges::find(command.options, spec.option) != command.options.end();
+    if (!taken) continue;
+    std::string line(spec.option == Option::kHelp ? "show this text and end" : spec.help);
+    // The forms of the destinations are in the overview, not below.
+    if (line.ends_with(" below)")) line.replace(line.size() - 6, 5, "in --help");
+    help += "  " + Padded(OptionNames(spec), 22) + line + "\n";
+  }
+  help += "\nExample:\n  " + std::string(command.example) + "\n";
+  help +=
+      "\nSee 'rollbook --help' for every command, the destinations and the exit status,\n"
+      "and rollbook(1).\n";
+  return help;
 }
 
 // The help's last line: where the printout goes with the current setting.
@@ -251,6 +322,8 @@ std::optional<std::string> ReadWords(std::span<const std::string_view> arguments
 std::optional<std::string> Conflict(const Words& words) {
   for (const auto& [option, value] : words.options) {
     const OptionSpec& spec = SpecOf(option);
+    // COMMAND --help is that command's help, whatever else is given.
+    if (option == Option::kHelp && !words.operands.empty()) continue;
     if (spec.group == OptionGroup::kAlone &&
         (words.options.size() > 1 || !words.operands.empty())) {
       return Quoted(option) + " is given alone";
@@ -310,6 +383,13 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments,
   CommandLine line;
   if (auto error = ReadWords(arguments, words)) return {std::nullopt, Refused(*error)};
   if (auto error = Conflict(words)) return {std::nullopt, Refused(*error)};
+  if (words.options.contains(Option::kHelp) && !words.operands.empty()) {
+    const std::string& name = words.operands.front();
+    const auto command = std::ranges::find(CommandTable(), name, &CommandSpec::name);
+    if (command == CommandTable().end())
+      return {std::nullopt, Refused("unknown command " + Quoted(name))};
+    return {std::nullopt, CommandLineAnswer{0, CommandUsage(*command), ""}};
+  }
   if (words.options.contains(Option::kHelp)) {
     return {std::nullopt, CommandLineAnswer{0, Usage() + "\n" + PrinterLine(printer_setting), ""}};
   }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "commands/command_table.h"
 
 namespace rollbook {
 namespace {
@@ -213,7 +216,8 @@ TEST(CommandLineTest, AWrongArgumentIsRefusedWithTwoAndALineNamingIt) {
       {{"export", "--xlsx", ""}, "'--xlsx' needs a file name"},
       {{"templates", "--json"}, "templates does not take '--json'"},
       {{"--json"}, "'--json' needs a command: report, labels, templates, export, sheets or check"},
-      {{"--help", "report", "complete"}, "'--help' is given alone"},
+      {{"--help", "nothing"}, "unknown command 'nothing'"},
+      {{"--version", "report", "-h"}, "'--version' is given alone"},
       {{"--version", "--help"}, "'--help' is given alone"},
       {{"-V", "x"}, "'--version' is given alone"},
       {{"--help", "-C", "/tmp"}, "'--help' is given alone"},
@@ -413,6 +417,47 @@ TEST(CommandLineTest, HelpShowsEveryCommandReportAndOption) {
 }
 
 // The help reads whole on a terminal of 80 columns.
+// COMMAND --help (or -h, anywhere among its words) is that command's help: its usage, what it
+// does, exactly the options it takes, and an example; --help alone stays the overview.
+TEST(CommandLineTest, EachCommandHasItsOwnHelp) {
+  const auto overview = Answer({"--help"});
+  ASSERT_TRUE(overview.has_value());
+  for (const CommandSpec& command : CommandTable()) {
+    const std::string name(command.name);
+    SCOPED_TRACE(name);
+    const auto help = Answer({name, "--help"});
+    ASSERT_TRUE(help.has_value());
+    EXPECT_EQ(help->exit_status, 0);
+    EXPECT_EQ(help->to_standard_error, "");
+    const std::string& text = help->to_standard_output;
+    EXPECT_TRUE(text.starts_with("Usage: rollbook [-C DIR] " + name)) << text;
+    EXPECT_NE(text.find("\nExample:\n  rollbook "), std::string::npos) << text;
+    EXPECT_NE(text.find(" " + name), std::string::npos);
+    EXPECT_NE(text, overview->to_standard_output);
+    for (const OptionSpec& spec : OptionTable()) {
+      const bool takes = std::ranges::find(command.options, spec.option) != command.options.end() ||
+                         spec.option == Option::kHelp || spec.option == Option::kDirectory;
+      EXPECT_EQ(text.find("--" + std::string(spec.name) + " ") != std::string::npos ||
+                    text.find("--" + std::string(spec.name) + "\n") != std::string::npos,
+                takes)
+          << spec.name;
+    }
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79U) << line;
+    for (const std::vector<std::string_view>& spelling :
+         {std::vector<std::string_view>{name, "-h"}, {"-h", name}, {"--he", name}}) {
+      const auto same = Answer(spelling);
+      ASSERT_TRUE(same.has_value());
+      EXPECT_EQ(same->to_standard_output, text);
+    }
+  }
+  // The report's help lists the reports; its words and options may stand with the --help.
+  const auto report = Answer({"report", "logons", "--minimum", "3", "--help"});
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->exit_status, 0);
+  EXPECT_NE(report->to_standard_output.find("  lost-carriers   --minimum N"), std::string::npos);
+}
+
 TEST(CommandLineTest, EveryHelpLineFitsSeventyNineColumns) {
   const auto answer = Answer({"--help"});
   ASSERT_TRUE(answer.has_value());

@@ -260,28 +260,50 @@ constexpr Option kTemplatesOptions[] = {Option::kSpacing, Option::kPrinter, Opti
 constexpr Option kExportOptions[] = {Option::kCsv, Option::kJson, Option::kXlsx};
 
 constexpr CommandSpec kCommands[] = {
-    {"report",
-     "NAME [--minimum N | --from N --to N | --text TEXT]\n"
-     "         [-p DEST | --csv | --json | --xlsx FILE]",
-     "one report: NAME and what it takes are below", kReportOptions, &BuildReport},
-    {"labels", "--from N --to N [--spacing N] [-p DEST | --csv | --json | --xlsx FILE]",
-     "mailing labels for the security levels --from N --to N", kLabelsOptions, &BuildLabels,
-     "--from N --to N --sheet SHEET (--pdf FILE | -p lp:QUEUE)\n"
-     "         [--start-at N] [--outline]",
-     "the same labels on a sheet of labels, as a PDF"},
-    {"templates", "[--spacing N] [-p DEST]", "the two alignment templates", kTemplatesOptions,
-     &BuildTemplates, "--sheet SHEET (--pdf FILE | -p lp:QUEUE)",
-     "one page of the sheet's label edges, each numbered, as a PDF"},
-    {"export", "[--csv | --json | --xlsx FILE]",
-     "every member with every field and the record number", kExportOptions, &BuildExport},
-    {"sheets", "", "list the sheets of labels with their sizes", {}, &BuildSheets},
-    {"check",
-     "",
-     "read USERS.DAT whole and say what no member could have given: a partial\n"
-     "      record at its end, control bytes in a text field, a count below 0;\n"
-     "      status 0 when nothing is wrong, 1 when something is",
-     {},
-     &BuildCheck},
+    {.name = "report",
+     .synopsis = "NAME [--minimum N | --from N --to N | --text TEXT]\n"
+                 "         [-p DEST | --csv | --json | --xlsx FILE]",
+     .summary = "one report: NAME and what it takes are below",
+     .options = kReportOptions,
+     .build = &BuildReport,
+     .example = "rollbook report logons --minimum 100 --printer - | less"},
+    {.name = "labels",
+     .synopsis = "--from N --to N [--spacing N] [-p DEST | --csv | --json | --xlsx FILE]",
+     .summary = "mailing labels for the security levels --from N --to N",
+     .options = kLabelsOptions,
+     .build = &BuildLabels,
+     .sheet_synopsis = "--from N --to N --sheet SHEET (--pdf FILE | -p lp:QUEUE)\n"
+                       "         [--start-at N] [--outline]",
+     .sheet_summary = "the same labels on a sheet of labels, as a PDF",
+     .example = "rollbook labels --from 10 --to 99 --sheet 5160 --pdf labels.pdf"},
+    {.name = "templates",
+     .synopsis = "[--spacing N] [-p DEST]",
+     .summary = "the two alignment templates",
+     .options = kTemplatesOptions,
+     .build = &BuildTemplates,
+     .sheet_synopsis = "--sheet SHEET (--pdf FILE | -p lp:QUEUE)",
+     .sheet_summary = "one page of the sheet's label edges, each numbered, as a PDF",
+     .example = "rollbook templates --spacing 2 --printer /dev/usb/lp0"},
+    {.name = "export",
+     .synopsis = "[--csv | --json | --xlsx FILE]",
+     .summary = "every member with every field and the record number",
+     .options = kExportOptions,
+     .build = &BuildExport,
+     .example = "rollbook export --json | jq -r .City | sort -u"},
+    {.name = "sheets",
+     .synopsis = "",
+     .summary = "list the sheets of labels with their sizes",
+     .options = {},
+     .build = &BuildSheets,
+     .example = "rollbook sheets"},
+    {.name = "check",
+     .synopsis = "",
+     .summary = "read USERS.DAT whole and say what no member could have given: a partial\n"
+                "      record at its end, control bytes in a text field, a count below 0;\n"
+                "      status 0 when nothing is wrong, 1 when something is",
+     .options = {},
+     .build = &BuildCheck,
+     .example = "rollbook -C /srv/bbs check || echo 'the board needs a look'"},
 };
 
 }  // namespace

@@ -31,6 +31,8 @@ struct CommandSpec {
   // The command's form on a sheet of labels and its line in the help; empty for none.
   std::string_view sheet_synopsis = {};
   std::string_view sheet_summary = {};
+  // A command line that shows it at work, for its own help (rollbook NAME --help).
+  std::string_view example = {};
 };
 
 // The commands in the order of the help.
