@@ -35,6 +35,11 @@
 
 namespace {
 
+// Text for standard error, which may be the operator's terminal: its control bytes escaped.
+void WriteStandardError(std::string_view text) {
+  std::fputs(rollbook::EscapedLines(text).c_str(), stderr);
+}
+
 // Standard output that could not be written (a full disk, a reader gone) fails the run.
 int CheckOutput(const rollbook::EventLoop& loop, int status) {
   // After a terminating signal the output may be a pipe nobody reads: nothing more goes there.
@@ -92,13 +97,13 @@ int RunOnTerminal(rollbook::EventLoop& loop, rollbook::TerminalSession& terminal
     status = rollbook::RunProgram(console, rollbook::UserFileReader::kFileName);
     terminal.Finish(console.screen());
     // What the system said about a stop, such as the spooler's reason for refusing a job.
-    std::fputs(console.stop_detail().c_str(), stderr);
+    WriteStandardError(console.stop_detail());
   } catch (const std::bad_alloc&) {
     terminal.Finish(rollbook::Screen{});
     status = OutOfMemory();
   } catch (const std::exception& error) {
     terminal.Finish(rollbook::Screen{});
-    std::fprintf(stderr, "rollbook: %s\n", error.what());
+    WriteStandardError(std::string("rollbook: ") + error.what() + "\n");
     status = 1;
   }
   return CheckOutput(loop, status);
@@ -169,7 +174,7 @@ int RunCommandLine(rollbook::EventLoop& loop, const rollbook::CommandRun& run,
     const rollbook::CommandEnd end = rollbook::RunCommand(
         run, rollbook::UserFileReader::kFileName, *printer, {workbook, sheets}, clock,
         [&loop](std::string_view bytes) { rollbook::WriteStandardOutput(bytes, &loop); }, &loop);
-    std::fputs(end.standard_error.c_str(), stderr);
+    WriteStandardError(end.standard_error);
     return end.status;
   } catch (const std::bad_alloc&) {
     return OutOfMemory();
@@ -185,7 +190,7 @@ int Run(rollbook::EventLoop& loop, const char* printer_setting) {
   } catch (const std::bad_alloc&) {
     return OutOfMemory();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "rollbook: cannot start: %s\n", error.what());
+    WriteStandardError(std::string("rollbook: cannot start: ") + error.what() + "\n");
     return 1;
   }
   return RunOnTerminal(loop, *terminal, *printer);
@@ -193,11 +198,11 @@ int Run(rollbook::EventLoop& loop, const char* printer_setting) {
 
 // The help, the version or the line about a wrong argument, and the status to end with.
 int ShowAnswer(const rollbook::CommandLineAnswer& answer) {
-  std::fputs(answer.to_standard_error.c_str(), stderr);
+  WriteStandardError(answer.to_standard_error);
   try {
     rollbook::WriteStandardOutput(answer.to_standard_output, nullptr);
   } catch (const rollbook::Failure& failure) {
-    std::fputs(failure.StandardErrorText().c_str(), stderr);
+    WriteStandardError(failure.StandardErrorText());
     return 1;
   } catch (const rollbook::ProgramEnd&) {
     // A reader that has seen enough (| head).
@@ -245,7 +250,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     return OutOfMemory();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "rollbook: cannot start: %s\n", error.what());
+    WriteStandardError(std::string("rollbook: cannot start: ") + error.what() + "\n");
     return 1;
   }
   return RunWith(*loop, std::vector<std::string_view>(argv + 1, argv + argc), closed);

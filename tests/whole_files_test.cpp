@@ -316,6 +316,44 @@ TEST(WholeFilesTest, EveryDestinationAgainstEveryTarget) {
   }
 }
 
+// Arguments and paths with line ends, ESC and BEL come back in the refusals escaped: each
+// failure is its lines, and nothing reaches the terminal as a sequence.
+TEST(WholeFilesTest, RefusalsEscapeTheControlBytesOfArgumentsAndPaths) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string escaped;  // what the first line holds
+  };
+  const Case cases[] = {
+      {{"\x1b[2Jx"}, "'\\e[2Jx'"},
+      {{"report", "a\nb"}, "'a\\nb'"},
+      {{"report", "city", "--text", "\x1b]0;title\x07"}, "'\\e]0;title\\x07'"},
+      {{"report", "complete", "--printer", "/missing/\x1b[2J\n"}, "/missing/\\e[2J\\n"},
+      {{"export", "--xlsx", "/missing/a\nb\x1b.xlsx"}, "/missing/a\\nb\\e.xlsx"},
+      {{"labels", "-f1", "-t2", "--sheet", "5160", "--pdf", "/missing/\x07.pdf"},
+       "/missing/\\x07.pdf"},
+      {{"-C", "/missing/\x1b", "export"}, "/missing/\\e"},
+      {{"labels", "-f1", "-t2", "--sheet", "custom:page=\x1b,grid=1x1,label=1x1in", "--pdf",
+        "l.pdf"},
+       "\\e"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escaped);
+    const TempFolder board;
+    WriteFileText(board / "USERS.DAT", NumberedMembers(3));
+    Launch launch;
+    launch.arguments = c.arguments;
+    launch.folder = board.path();
+    const Ended ended = Start(launch);
+    EXPECT_NE(ended.status, 0);
+    const std::string first = ended.err.substr(0, ended.err.find('\n') + 1);
+    EXPECT_TRUE(IsOneLine(first)) << ended.err;
+    EXPECT_NE(first.find(c.escaped), std::string::npos) << ended.err;
+    EXPECT_TRUE(std::none_of(ended.err.begin(), ended.err.end(), [](char byte) {
+      return byte != '\n' && (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f);
+    })) << ended.err;
+  }
+}
+
 // A private mount namespace with a /dev of its own, holding only the links to the standard
 // descriptors: what the program does there cannot reach the machine's /dev.
 bool PrivateDeviceFolder() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "printer/printer_setting.h"
+
 namespace rollbook {
 
 namespace {
@@ -44,7 +46,7 @@ const OptionSpec& SpecOf(Option option) {
   return *std::ranges::find(kOptions, option, &OptionSpec::option);
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) { return "'" + EscapedSetting(text) + "'"; }
 
 std::string Quoted(Option option) { return Quoted("--" + std::string(SpecOf(option).name)); }
 

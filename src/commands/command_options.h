@@ -45,6 +45,7 @@ std::span<const OptionSpec> OptionTable();
 const OptionSpec& SpecOf(Option option);
 // "'--minimum'": an option as lines on standard error name it.
 std::string Quoted(Option option);
+// "'text'", its control bytes escaped (EscapedSetting).
 std::string Quoted(std::string_view text);
 
 // The options given, each with its value (empty for one that takes none).

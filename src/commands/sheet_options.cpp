@@ -27,7 +27,7 @@ std::optional<std::string> CheckDestination(const SheetArguments& arguments) {
   if (arguments.printer) {
     if (ReadPrinterSetting(*arguments.printer).kind != PrinterSetting::Kind::kTextQueue) {
       return "a sheet goes to '--printer lp:QUEUE' (or 'lp:') or to '--pdf FILE', not " +
-             Quoted(EscapedSetting(*arguments.printer));
+             Quoted(*arguments.printer);
     }
     return std::nullopt;
   }

@@ -19,6 +19,9 @@ namespace {
 // The device every process reaches its controlling terminal through, whatever that is.
 constexpr unsigned kTtyMajor = 5;
 constexpr unsigned kTtyMinor = 0;
+// The multiplexer that opens a new pseudo-terminal for every opener (/dev/ptmx, /dev/pts/ptmx):
+// what is written there goes to a terminal nobody reads.
+constexpr unsigned kPtyMultiplexerMinor = 2;
 
 constexpr std::array kStandardFds{STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
 
@@ -58,6 +61,7 @@ std::optional<dev_t> ControllingTerminal() {
 bool IsOwnTerminal(const struct stat& printer) {
   if (!S_ISCHR(printer.st_mode)) return false;
   if (printer.st_rdev == makedev(kTtyMajor, kTtyMinor)) return true;
+  if (printer.st_rdev == makedev(kTtyMajor, kPtyMultiplexerMinor)) return true;
   if (printer.st_rdev == ControllingTerminal()) return true;
   for (const int fd : kStandardFds) {
     struct stat terminal {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -68,6 +69,16 @@ TEST(PrinterGuardTest, TheProgramsOwnTerminalIsNeverThePrinter) {
   const std::string refused = FailureOf([&] { MakePrinterOpener(slave)->Open(); });
   ::dup2(saved_input.get(), STDIN_FILENO);
   EXPECT_EQ(refused, "Device unavailable");
+}
+
+// The multiplexer makes a new terminal for each opener, which nobody reads: never a printer,
+// whatever node reaches it (one made here, not the machine's own).
+TEST(PrinterGuardTest, ThePseudoTerminalMultiplexerIsNeverThePrinter) {
+  TempFolder dir;
+  const std::string node = dir / "ptmx";
+  ASSERT_EQ(::mknod(node.c_str(), S_IFCHR | 0666, makedev(5, 2)), 0);
+  EXPECT_EQ(test_support::FailureLineOf([&] { MakePrinterOpener(node)->Open(); }),
+            "rollbook: printer " + node + ": Device unavailable\n");
 }
 
 }  // namespace

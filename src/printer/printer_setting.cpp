@@ -59,6 +59,20 @@ std::string EscapedSetting(std::string_view text) {
   return escaped;
 }
 
+std::string EscapedLines(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char byte : text) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (byte == '\n' || (value >= 0x20 && value != 0x7f)) {
+      escaped += byte;
+    } else {
+      escaped += Escaped(byte);
+    }
+  }
+  return escaped;
+}
+
 std::string DestinationName(const PrinterSetting& setting) {
   if (setting.kind == PrinterSetting::Kind::kStandardOutput) return "standard output";
   if (setting.text.empty()) return std::string("./") + kDefaultPrinterFile;

@@ -15,6 +15,10 @@ constexpr std::string_view kLead = "custom sheet: ";
 constexpr int kMostAcrossOrDown = 100;
 // Rounding in the sums of many pitches is forgiven up to this much of a point.
 constexpr double kTolerance = 0.01;
+// What a printer takes: a page of at most 100 inches a side, a label of at least a tenth of
+// an inch a side (in points).
+constexpr double kLongestPageSide = 100 * 72;
+constexpr double kShortestLabelSide = 0.1 * 72;
 
 enum class Setting { kPage, kGrid, kLabel, kTop, kLeft, kPitch };
 
@@ -40,7 +44,26 @@ constexpr UnitName kUnits[] = {
 
 using Settings = std::map<Setting, std::string_view>;
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// "'text'", its control bytes written as \n, \e or \xNN: a refusal stays one line.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  for (const char byte : text) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (byte == '\n') {
+      quoted += "\\n";
+    } else if (byte == '\x1b') {
+      quoted += "\\e";
+    } else if (value < 0x20 || value == 0x7f) {
+      constexpr std::string_view kDigits = "0123456789ABCDEF";
+      quoted += "\\x";
+      quoted += kDigits[value >> 4];
+      quoted += kDigits[value & 0xF];
+    } else {
+      quoted += byte;
+    }
+  }
+  return quoted + "'";
+}
 
 std::string_view KeyOf(Setting setting) {
   return std::ranges::find(kSettings, setting, &SettingName::setting)->key;
@@ -152,8 +175,10 @@ std::optional<std::string> ReadPage(std::string_view value, Sheet& sheet) {
     return std::nullopt;
   }
   const auto size = LengthPair(value);
-  if (!size || size->first <= 0 || size->second <= 0) {
-    return Wrong(Setting::kPage, "letter, a4 or " + std::string(kPairForm), value);
+  if (!size || size->first <= 0 || size->second <= 0 || size->first > kLongestPageSide ||
+      size->second > kLongestPageSide) {
+    return Wrong(Setting::kPage,
+                 "letter, a4 or " + std::string(kPairForm) + ", at most 100in a side", value);
   }
   sheet.page = {"custom", "custom", LengthUnit::kPoint, size->first, size->second};
   return std::nullopt;
@@ -174,8 +199,9 @@ std::optional<std::string> ReadGrid(std::string_view value, Sheet& sheet) {
 std::optional<std::string> ReadMeasures(const Settings& settings, Sheet& sheet) {
   const std::string_view label = settings.at(Setting::kLabel);
   const auto size = LengthPair(label);
-  if (!size || size->first <= 0 || size->second <= 0)
-    return Wrong(Setting::kLabel, kPairForm, label);
+  if (!size || size->first < kShortestLabelSide || size->second < kShortestLabelSide) {
+    return Wrong(Setting::kLabel, std::string(kPairForm) + ", at least 0.1in a side", label);
+  }
   sheet.label_width = size->first;
   sheet.label_height = size->second;
   for (const auto& [setting, measure] :
