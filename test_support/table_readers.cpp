@@ -66,6 +66,15 @@ def read(path):
     for c in sheet[1]:
         widths.append(str(int(sheet.column_dimensions[c.column_letter].width)))
     print('widths', ' '.join(widths))
+    setup = sheet.page_setup
+    properties = sheet.sheet_properties.pageSetUpPr
+    fit = properties is not None and properties.fitToPage
+    # A page count left out of the file is 1; "&&" in a header stands for "&".
+    pages = lambda count: ('1' if count is None else count) if fit else '-'
+    print('page', setup.orientation, 'fit', pages(setup.fitToWidth), pages(setup.fitToHeight),
+          'repeat', sheet.print_title_rows)
+    for name, part in (('header', sheet.oddHeader), ('footer', sheet.oddFooter)):
+        print(name, (part.center.text or '').replace('&&', '&'))
     # A row without a cell is still a row of the table where the filter covers it.
     last = max(sheet.max_row, range_boundaries(sheet.auto_filter.ref)[3])
     for cells in sheet.iter_rows(max_row=last):

@@ -22,7 +22,10 @@ std::optional<std::string> MissingReader(TableReader reader);
 // parted by blanks. JSON Lines begin with a row of the first object's keys (every object must
 // have the same, in the same order). A workbook begins with lines about its one sheet: "sheet
 // NAME", "freeze CELL", "filter RANGE", "bold" and the columns whose first cell is bold,
-// "widths" and each column's width in whole characters; its rows run to the end of the filter.
+// "widths" and each column's width in whole characters, "page", its orientation, "fit" and the
+// pages wide and tall it is fitted to ("-" when it is not), "repeat" and the rows printed on
+// every page, "header" and "footer" and the texts in their middle; its rows run to the end of
+// the filter.
 // A reader that fails adds a test failure and gives nullopt.
 std::optional<std::string> ReadTable(TableReader reader, const std::filesystem::path& file);
 // The same for several files at once, in their order: one run of the reader for them all.

@@ -98,7 +98,7 @@ std::string AsCsvReadsIt(const std::string& read) {
     const std::string line = read.substr(at, end - at);
     const std::string word = line.substr(0, line.find(' '));
     if (word == "sheet" || word == "freeze" || word == "filter" || word == "bold" ||
-        word == "widths") {
+        word == "widths" || word == "page" || word == "header" || word == "footer") {
       continue;
     }
     std::vector<ReadCell> cells;

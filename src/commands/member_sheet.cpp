@@ -44,7 +44,9 @@ void MemberSheet::Fill(const UserRecord& record, std::int64_t number, MemberRow&
 }
 
 MemberSheet ReportSheet(const ReportDefinition& report) {
-  MemberSheet sheet{report.command, false, {}};
+  std::string_view title = report.title;
+  title.remove_suffix(title.size() - (title.find_last_not_of(' ') + 1));
+  MemberSheet sheet{report.command, false, {}, title};
   for (const LineItem& item : report.member_line) {
     if (item.column != nullptr) sheet.fields.push_back(*item.column);
   }
@@ -55,12 +57,13 @@ MemberSheet LabelSheet() {
   return {"labels",
           false,
           {kFirstNameField, kLastNameField, kStreetAddressField, kCityField, kStateField,
-           kZipCodeField}};
+           kZipCodeField},
+          "Mailing labels"};
 }
 
 MemberSheet ExportSheet() {
   const auto fields = MemberFields();
-  return {"members", true, {fields.begin(), fields.end()}};
+  return {"members", true, {fields.begin(), fields.end()}, "Members"};
 }
 
 void AppendFieldText(std::string_view field, std::string& text) {

@@ -20,11 +20,12 @@ struct MemberRow {
 };
 
 // The table of members a command writes instead of printing: the sheet's name, the record's
-// number first where it is asked for, then the member's fields.
+// number first where it is asked for, then the member's fields; its title above a printed page.
 struct MemberSheet {
   std::string_view name;
   bool numbered = false;
   std::vector<MemberField> fields;
+  std::string_view title;
 
   std::vector<Column> Columns() const;
   // The row of one member, `number` its place in the file (1 for the first record), written

@@ -23,10 +23,11 @@ auto NamedAfter(const WholeFile& file, Step&& step) {
 // taking the workbook only once the writer finished it.
 class WholeWorkbook : public TableWriter {
  public:
-  WholeWorkbook(WholeFile file, const WorkbookMaker& maker, std::string_view sheet_name,
+  WholeWorkbook(WholeFile file, const WorkbookMaker& maker, const MemberSheet& sheet,
                 std::span<const Column> columns)
-      : file_(std::move(file)),
-        writer_(NamedAfter(file_, [&] { return maker.Make(file_.Name(), sheet_name, columns); })) {}
+      : file_(std::move(file)), writer_(NamedAfter(file_, [&] {
+          return maker.Make(file_.Name(), sheet.name, sheet.title, columns);
+        })) {}
 
   void Row(std::span<const Cell> cells) override {
     NamedAfter(file_, [&] { writer_->Row(cells); });
@@ -49,7 +50,7 @@ std::unique_ptr<TableWriter> MakeWriter(const TableForm& form, const WorkbookMak
       return std::make_unique<JsonLinesWriter>(columns, write);
     case TableForm::Kind::kWorkbook:
       return std::make_unique<WholeWorkbook>(WholeFile::Open(form.workbook.string(), rules),
-                                             workbook, sheet.name, columns);
+                                             workbook, sheet, columns);
     case TableForm::Kind::kCsv:
       break;
   }

@@ -92,9 +92,11 @@ std::optional<std::string> ReadBack(const Command& command, TableReader reader,
 
 // The lines ReadTable gives about a workbook's one sheet.
 std::string SheetLines(std::string_view name, std::string_view filter, std::string_view bold,
-                       std::string_view widths) {
+                       std::string_view widths, std::string_view title) {
   return "sheet " + std::string(name) + "\nfreeze A2\nfilter " + std::string(filter) + "\nbold " +
-         std::string(bold) + "\nwidths " + std::string(widths) + "\n";
+         std::string(bold) + "\nwidths " + std::string(widths) +
+         "\npage landscape fit 1 0 repeat $1:$1\nheader " + std::string(title) +
+         "\nfooter Page &P of &N\n";
 }
 
 TEST(TableFormsTest, TheExportHasEveryFieldOfEveryMemberInEachForm) {
@@ -110,7 +112,7 @@ TEST(TableFormsTest, TheExportHasEveryFieldOfEveryMemberInEachForm) {
     const std::string sheet =
         reader == TableReader::kWorkbook
             ? SheetLines("members", "A1:P5", "A B C D E F G H I J K L M N O P",
-                         "11 16 16 16 16 11 11 11 15 15 16 26 26 11 11 15")
+                         "11 16 16 16 16 11 11 11 15 15 16 26 26 11 11 15", "Members")
             : "";
     EXPECT_EQ(ReadBack(export_command, reader, file), sheet + rows);
   }
@@ -137,7 +139,8 @@ TEST(TableFormsTest, AReportAndTheLabelsHaveTheirColumnsAndSelectedMembersInEach
        {{Text("@SUM(A1)"), Text("=1+2"), Text("-Springfield"), Number(2147483647), Number(32767)},
         {Text("TabName"), Text("Ann"), Text("LineBreak"), Number(25), Number(0)},
         {Text(""), Text(""), Text(""), Number(0), Number(0)}},
-       SheetLines("lost-carriers", "A1:E4", "A B C D E", "16 16 26 11 15")},
+       SheetLines("lost-carriers", "A1:E4", "A B C D E", "16 16 26 11 15",
+                  "SysOp Report by Minimum Number of Lost Carriers")},
       {labels,
        {"First Name", "Last Name", "Street Address", "City", "State", "Zip Code"},
        {{Text("Jos\xC3\xA9"), Text("M\xC3\xBCller"),
@@ -147,7 +150,7 @@ TEST(TableFormsTest, AReportAndTheLabelsHaveTheirColumnsAndSelectedMembersInEach
         {Text("Ann"), Text("TabName"), Text("[1mBold[0m"), Text("LineBreak"), Text("  PA"),
          Text("12345-6789")},
         {Text(""), Text(""), Text(""), Text(""), Text(""), Text("")}},
-       SheetLines("labels", "A1:F4", "A B C D E F", "16 16 26 26 11 11")},
+       SheetLines("labels", "A1:F4", "A B C D E F", "16 16 26 26 11 11", "Mailing labels")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sheet);

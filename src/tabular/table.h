@@ -74,14 +74,16 @@ class TableWriter {
   virtual void Finish() = 0;
 };
 
-// Makes the writer of a table as a workbook of one worksheet named `worksheet_name`
-// (WorkbookWriter), written into `file`, a name the caller made for it. Failures throw Failure.
+// Makes the writer of a table as a workbook of one worksheet named `worksheet_name`, `title`
+// at the top of its printed pages (WorkbookWriter), written into `file`, a name the caller made
+// for it. Failures throw Failure.
 class WorkbookMaker {
  public:
   virtual ~WorkbookMaker() = default;
 
   virtual std::unique_ptr<TableWriter> Make(const std::string& file,
                                             std::string_view worksheet_name,
+                                            std::string_view title,
                                             std::span<const Column> columns) const = 0;
 };
 

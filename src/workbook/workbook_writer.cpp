@@ -19,6 +19,8 @@ namespace {
 
 // Room for the autofilter's button beside a column's name.
 constexpr std::size_t kFilterButtonWidth = 2;
+// The most characters a page header holds.
+constexpr std::size_t kLongestHeader = 255;
 
 [[noreturn]] void Fail(std::string reason) { throw Failure(std::move(reason), reason + "\n"); }
 
@@ -35,11 +37,12 @@ void CheckDescriptors() {
 }  // namespace
 
 WorkbookWriter::WorkbookWriter(std::string file, std::string_view worksheet_name,
-                               std::span<const Column> columns)
+                               std::string_view title, std::span<const Column> columns)
     : file_(std::move(file)), column_count_(static_cast<std::uint16_t>(columns.size())) {
   try {
     Start(worksheet_name);
     WriteHeader(columns);
+    SetUpPages(title);
   } catch (...) {
     if (workbook_ != nullptr) lxw_workbook_free(workbook_);
     throw;
@@ -75,6 +78,28 @@ void WorkbookWriter::WriteHeader(std::span<const Column> columns) {
   worksheet_freeze_panes(worksheet_, 1, 0);
   next_row_ = 1;
   if (column_count_ > 0) written_ = {1, 1};
+}
+
+namespace {
+
+// A page header's text: "&" starts a code there, so an ampersand of the title is doubled.
+std::string HeaderText(std::string_view code, std::string_view text) {
+  std::string header(code);
+  for (const char c : text) {
+    if (c == '&') header += '&';
+    header += c;
+  }
+  return header.substr(0, kLongestHeader);
+}
+
+}  // namespace
+
+void WorkbookWriter::SetUpPages(std::string_view title) {
+  worksheet_set_landscape(worksheet_);
+  worksheet_fit_to_pages(worksheet_, 1, 0);
+  Check(worksheet_repeat_rows(worksheet_, 0, 0));
+  Check(worksheet_set_header(worksheet_, HeaderText("&C", title).c_str()));
+  Check(worksheet_set_footer(worksheet_, "&CPage &P of &N"));
 }
 
 void WorkbookWriter::Row(std::span<const Cell> cells) {
@@ -121,8 +146,9 @@ void WorkbookWriter::Check(int error) const {
 
 std::unique_ptr<TableWriter> LinkedWorkbookMaker::Make(const std::string& file,
                                                        std::string_view worksheet_name,
+                                                       std::string_view title,
                                                        std::span<const Column> columns) const {
-  return std::make_unique<WorkbookWriter>(file, worksheet_name, columns);
+  return std::make_unique<WorkbookWriter>(file, worksheet_name, title, columns);
 }
 
 }  // namespace rollbook

@@ -16,7 +16,8 @@ namespace rollbook {
 // A table as a workbook of one worksheet, for people to open in a spreadsheet: text as string
 // cells (never a formula, and 01234 keeps its zeros), numbers as number cells, the column names
 // in a bold row frozen at the top with an autofilter over the table, each column as wide as
-// its values. The workbook is written into `file`, a name the caller has made for it (a whole
+// its values; printed, landscape and one page wide, the row of names on every page, `title` at
+// the top of each page and its number at the foot. The workbook is written into `file`, a name the caller has made for it (a whole
 // file that takes its target's name only once the workbook is finished); Finish reads it back
 // and fails unless every worksheet is whole and holds every row handed over, as the library
 // does not see every failed write of its temporary files. Failures throw Failure with the
@@ -30,7 +31,7 @@ class WorkbookWriter : public TableWriter {
   // own on standard error.
   static constexpr int kDescriptorsNeeded = 8;
 
-  WorkbookWriter(std::string file, std::string_view worksheet_name,
+  WorkbookWriter(std::string file, std::string_view worksheet_name, std::string_view title,
                  std::span<const Column> columns);
   ~WorkbookWriter() override;
   WorkbookWriter(const WorkbookWriter&) = delete;
@@ -44,6 +45,7 @@ class WorkbookWriter : public TableWriter {
   void Check(int error) const;
   void Start(std::string_view worksheet_name);
   void WriteHeader(std::span<const Column> columns);
+  void SetUpPages(std::string_view title);
 
   std::string file_;
   lxw_workbook* workbook_ = nullptr;
@@ -59,6 +61,7 @@ class WorkbookWriter : public TableWriter {
 class LinkedWorkbookMaker final : public WorkbookMaker {
  public:
   std::unique_ptr<TableWriter> Make(const std::string& file, std::string_view worksheet_name,
+                                    std::string_view title,
                                     std::span<const Column> columns) const override;
 };
 

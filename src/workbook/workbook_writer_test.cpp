@@ -55,7 +55,7 @@ TEST(WorkbookWriterTest, OpenpyxlReadsTextCellsNumberCellsAndTheSheetsLayout) {
   }
   const TempFolder folder;
   const fs::path target = folder / "members.xlsx";
-  WorkbookWriter writer(target.string(), "lost-carriers", kColumns);
+  WorkbookWriter writer(target.string(), "lost-carriers", "Lost & Found", kColumns);
   const std::vector<std::vector<Cell>> rows = {
       {"=1+2", "01234", std::int64_t{-2147483648}, std::int64_t{-32768}},
       {"@SUM(A1)", "+1 555 0100", std::int64_t{2147483647}, std::int64_t{32767}},
@@ -73,7 +73,10 @@ TEST(WorkbookWriterTest, OpenpyxlReadsTextCellsNumberCellsAndTheSheetsLayout) {
       "freeze A2\n"
       "filter A1:D6\n"
       "bold A B C D\n"
-      "widths 16 11 11 15\n" +
+      "widths 16 11 11 15\n"
+      "page landscape fit 1 0 repeat $1:$1\n"
+      "header Lost & Found\n"
+      "footer Page &P of &N\n" +
           ReadRow({Text("Name"), Text("Zip Code"), Text("Times On"), Text("Lost Carriers")}) +
           ReadRow({Text("=1+2"), Text("01234"), Number(-2147483648), Number(-32768)}) +
           ReadRow({Text("@SUM(A1)"), Text("+1 555 0100"), Number(2147483647), Number(32767)}) +
@@ -99,7 +102,7 @@ std::pair<int, std::string> WriteInChild(const fs::path& target, int rows, int r
     const rlimit size{limit, limit};
     ::setrlimit(resource, &size);
     try {
-      WorkbookWriter writer(target.string(), "members", kColumns);
+      WorkbookWriter writer(target.string(), "members", "Members", kColumns);
       WriteRows(writer, rows);
       writer.Finish();
     } catch (const Failure& failure) {
@@ -154,7 +157,7 @@ TEST(WorkbookWriterTest, TooFewDescriptorsFailWithTheProgramsOneLine) {
 TEST(WorkbookWriterTest, ASheetTakesRowsUpToItsLimitAndNotOneMore) {
   const Column one[] = {{"Number", Column::Kind::kNumber, 8}};
   const TempFolder folder;
-  WorkbookWriter full(folder / "full.xlsx", "members", one);
+  WorkbookWriter full(folder / "full.xlsx", "members", "Members", one);
   for (std::uint32_t row = 1; row < WorkbookWriter::kMostRows; ++row) {
     full.Row(std::vector<Cell>{std::int64_t{row}});
   }
