@@ -39,7 +39,8 @@ usage() {
   cat <<'USAGE'
 usage: ./dev.sh COMMAND
 
-  run    set up, build, and start rollbook in build/sample on a sample USERS.DAT
+  run    set up, build the program and the sample tool alone, and start rollbook in
+         build/sample on a sample USERS.DAT
          (printer output goes to build/sample/PRINTER.TXT unless ROLLBOOK_PRINTER is set)
   test   set up, build, and run all tests in the default and the sanitizer build, then
          run each fuzz target for 30 seconds (the fuzz build, with clang++)
@@ -85,11 +86,13 @@ install_packages() {
   apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
 }
 
+# Configures and builds the preset: every target, or only those named after it.
 build() {
   local preset="$1"
-  say "configuring and building ($preset)"
+  shift
+  say "configuring and building ($preset${*:+: $*})"
   cmake --preset "$preset"
-  cmake --build --preset "$preset"
+  cmake --build --preset "$preset" ${*:+--target "$@"}
 }
 
 prepare_sample() {
@@ -100,7 +103,7 @@ prepare_sample() {
 
 setup() {
   install_packages
-  build default
+  build default "$@"
   prepare_sample
 }
 
@@ -111,7 +114,8 @@ run_tests() {
 }
 
 command_run() {
-  setup
+  # Only what it runs: the program and the sample tool; the tests are built by ./dev.sh test.
+  setup rollbook make_sample_users
   export ROLLBOOK_PRINTER="${ROLLBOOK_PRINTER:-$SAMPLE_DIR/PRINTER.TXT}"
   say "starting rollbook in $SAMPLE_DIR (printer: $ROLLBOOK_PRINTER)"
   cd "$SAMPLE_DIR"

@@ -59,6 +59,20 @@ if(NOT checked EQUAL 0 OR said MATCHES "(^|\n)[EW]: ")
 endif()
 message("${changes}: lintian finds no errors and no warnings\n${said}")
 
+# What a user reads comes with the program: the README, the manual pages (the user file's
+# layout among them) and the bash completion.
+file(GLOB package ${out}/rollbook_*.deb)
+execute_process(COMMAND ${DPKG_DEB} -c ${package} OUTPUT_VARIABLE contents
+                COMMAND_ERROR_IS_FATAL ANY)
+foreach(expected IN ITEMS "usr/share/doc/rollbook/README.md(.gz)?\n"
+                          "usr/share/man/man1/rollbook.1.gz\n"
+                          "usr/share/man/man5/rollbook-userfile.5.gz\n"
+                          "usr/share/bash-completion/completions/rollbook\n")
+  if(NOT contents MATCHES "${expected}")
+    message(FATAL_ERROR "the package lacks ${expected}:\n${contents}")
+  endif()
+endforeach()
+
 if(NOT HARDENING_CHECK)
   message("hardening-check is not installed (sudo apt-get install devscripts): not checked")
   return()

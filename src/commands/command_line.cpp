@@ -83,7 +83,8 @@ constexpr std::string_view kExitStatus =
     "  130    the Ctrl+C stop\n"
     "  128+N  ended by signal N (143 for SIGTERM, 129 for SIGHUP)\n"
     "\n"
-    "See rollbook(1) for the screens, the keys and the stop messages.\n";
+    "See rollbook(1) for the screens, the keys and the stop messages, and\n"
+    "rollbook-userfile(5) for the layout of the user file.\n";
 
 // `text` padded with blanks to `width`, one blank at least.
 std::string Padded(std::string text, std::size_t width) {
