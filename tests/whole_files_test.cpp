@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -69,7 +70,8 @@ struct Launch {
   // Standard output and error: files opened for appending (a folder of the test's otherwise).
   std::string out_path;
   std::string err_path;
-  // Run in the child before the program starts; false skips the run (exit 77).
+  // Run in the child before the program starts, its standard descriptors in place; false
+  // skips the run (exit 77).
   std::function<bool()> prepare;
   // Killed with SIGKILL this long after the start, unless it ended before.
   std::optional<std::chrono::microseconds> kill_after;
@@ -87,12 +89,12 @@ Ended Start(const Launch& launch) {
   const std::string err = launch.err_path.empty() ? outputs / "err" : launch.err_path;
   const pid_t child = ::fork();
   if (child == 0) {
-    if (launch.prepare && !launch.prepare()) ::_exit(77);
     const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (out_fd < 0 || err_fd < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) ::_exit(126);
-    const int null = ::open("/proc/self/fd/0", O_RDONLY);
-    if (null >= 0) ::close(null);
+    // The program gets the three standard descriptors and nothing else of the test's.
+    ::close_range(3, ~0U, 0);
+    if (launch.prepare && !launch.prepare()) ::_exit(77);
     ::umask(launch.umask);
     if (::chdir(launch.folder.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(ROLLBOOK_PROGRAM)};
@@ -351,6 +353,39 @@ TEST(WholeFilesTest, RefusalsEscapeTheControlBytesOfArgumentsAndPaths) {
     EXPECT_TRUE(std::none_of(ended.err.begin(), ended.err.end(), [](char byte) {
       return byte != '\n' && (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f);
     })) << ended.err;
+  }
+}
+
+// However few descriptors the program may open, a whole file is written or refused with the
+// program's one line: never the libraries' own lines nor a wrong reason.
+TEST(WholeFilesTest, TooFewDescriptorsEndWithTheProgramsOneLine) {
+  for (const Destination& destination : kDestinations) {
+    int written = 0;
+    // Below five the program cannot start its event loop, and says so.
+    for (rlim_t descriptors = 5; descriptors <= 16; ++descriptors) {
+      SCOPED_TRACE(std::string(destination.name) + ", " + std::to_string(descriptors));
+      const TempFolder board;
+      WriteFileText(board / "USERS.DAT", NumberedMembers(30));
+      Launch launch;
+      launch.arguments = destination.arguments("out");
+      launch.folder = board.path();
+      launch.prepare = [descriptors] {
+        const rlimit limit{descriptors, descriptors};
+        return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+      };
+      const Ended ended = Start(launch);
+      if (ended.status == 0) {
+        ++written;
+        EXPECT_EQ(ended.err, "");
+        EXPECT_TRUE(FileText(board / "out").starts_with(destination.magic));
+      } else {
+        EXPECT_EQ(ended.status, 1);
+        EXPECT_TRUE(IsOneLine(ended.err) && ended.err.ends_with(": Too many open files\n"))
+            << ended.err;
+        EXPECT_EQ(Names(board.path()), std::vector<std::string>{"USERS.DAT"});
+      }
+    }
+    EXPECT_GT(written, 0);
   }
 }
 

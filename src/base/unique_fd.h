@@ -1,8 +1,10 @@
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <utility>
+#include <vector>
 
 namespace rollbook {
 
@@ -34,5 +36,17 @@ class UniqueFd {
  private:
   int fd_ = -1;
 };
+
+// Whether the process may open `count` more files now: a library that opens files of its own
+// (the workbook's, the font's) is asked to start only then, so that it does not fail with lines
+// of its own on standard error or a wrong reason.
+inline bool HasSpareDescriptors(int count) {
+  std::vector<UniqueFd> spare;
+  for (int taken = 0; taken < count; ++taken) {
+    spare.emplace_back(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (!spare.back().valid()) return false;
+  }
+  return true;
+}
 
 }  // namespace rollbook

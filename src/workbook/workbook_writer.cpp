@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "base/failure.h"
 #include "base/unique_fd.h"
@@ -26,12 +25,8 @@ constexpr std::size_t kLongestHeader = 255;
 
 // Fails, saying so in the program's own line, where the library could not open the files it
 // needs (it would say so itself on standard error, in lines of its own).
-void CheckDescriptors() {
-  std::vector<UniqueFd> spare;
-  for (int count = 0; count < WorkbookWriter::kDescriptorsNeeded; ++count) {
-    spare.emplace_back(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
-    if (!spare.back().valid()) Fail(std::strerror(errno));
-  }
+void CheckDescriptors(int count) {
+  if (!HasSpareDescriptors(count)) Fail(std::strerror(EMFILE));
 }
 
 }  // namespace
@@ -50,7 +45,7 @@ WorkbookWriter::WorkbookWriter(std::string file, std::string_view worksheet_name
 }
 
 void WorkbookWriter::Start(std::string_view worksheet_name) {
-  CheckDescriptors();
+  CheckDescriptors(kDescriptorsToStart);
   // Row by row, the rows kept in the library's temporary file rather than in memory.
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
@@ -104,7 +99,8 @@ void WorkbookWriter::SetUpPages(std::string_view title) {
 
 void WorkbookWriter::Row(std::span<const Cell> cells) {
   if (next_row_ == kMostRows) {
-    Fail("more rows than a worksheet holds (" + std::to_string(kMostRows - 1) + " below the names)");
+    Fail("more rows than a worksheet holds (" + std::to_string(kMostRows - 1) +
+         " below the names)");
   }
   // The library writes no cell of an empty text, and no row without a cell.
   bool written = false;
@@ -129,7 +125,7 @@ void WorkbookWriter::Finish() {
     Check(worksheet_autofilter(worksheet_, 0, 0, next_row_ - 1,
                                static_cast<lxw_col_t>(column_count_ - 1)));
   }
-  CheckDescriptors();
+  CheckDescriptors(kDescriptorsToClose);
   errno = 0;
   const lxw_error closed = workbook_close(workbook_);
   workbook_ = nullptr;

@@ -26,10 +26,11 @@ class WorkbookWriter : public TableWriter {
  public:
   // Rows a worksheet holds, the row of the column names included.
   static constexpr std::uint32_t kMostRows = 1048576;
-  // Descriptors the library may hold open at once while it writes (its temporary files and
-  // the workbook's zip file), with room to spare: without them it would fail with lines of its
-  // own on standard error.
-  static constexpr int kDescriptorsNeeded = 8;
+  // Descriptors free at the start: the library's file of the rows, the user file read
+  // meanwhile, and at the closing (without the user file) the zip file and one temporary file
+  // at a time. Without them the library would fail with lines of its own on standard error.
+  static constexpr int kDescriptorsToStart = 3;
+  static constexpr int kDescriptorsToClose = 2;
 
   WorkbookWriter(std::string file, std::string_view worksheet_name, std::string_view title,
                  std::span<const Column> columns);

@@ -97,6 +97,8 @@ std::pair<int, std::string> WriteInChild(const fs::path& target, int rows, int r
     ::close(line[0]);
     ::dup2(line[1], STDERR_FILENO);
     ::close(line[1]);
+    // The standard descriptors alone, so that a limit of descriptors counts from 3.
+    ::close_range(3, ~0U, 0);
     // Ignored, as the program's commands ignore it: the write fails with EFBIG instead.
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit size{limit, limit};
@@ -142,7 +144,8 @@ TEST(WorkbookWriterTest, AFileSizeLimitReachedHalfWayFailsWithOneLine) {
 // Too few descriptors for the library's files: the program's one line, not the library's.
 TEST(WorkbookWriterTest, TooFewDescriptorsFailWithTheProgramsOneLine) {
   const TempFolder folder;
-  for (const rlim_t descriptors : {4, 6, 7, 9}) {
+  // Three standard descriptors and fewer than the three the library needs at the start.
+  for (const rlim_t descriptors : {3, 4, 5}) {
     SCOPED_TRACE(descriptors);
     const auto [status, line] =
         WriteInChild(folder / "members.xlsx", 20, RLIMIT_NOFILE, descriptors);
