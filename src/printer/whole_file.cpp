@@ -12,6 +12,7 @@
 #include <random>
 
 #include "base/failure.h"
+#include "event_loop/signal_policy.h"
 #include "printer/printer_path.h"
 #include "printer/printer_setting.h"
 #include "printer/standard_output_printer.h"
@@ -180,8 +181,13 @@ void WholeFile::PutInPlace() {
     Fail(std::strerror(errno));
   }
   if (::fchmod(fd_.get(), mode_) != 0) Fail(std::strerror(errno));
-  // On the disk before it takes the name: a crash leaves the old file or the whole new one.
-  if (::fsync(fd_.get()) != 0) Fail(std::strerror(errno));
+  {
+    // A signal that came before ends the run here, one during the sync ends the process:
+    // either way the target stays as it was.
+    const LongLibraryCall syncing;
+    // On the disk before it takes the name: a crash leaves the old file or the whole new one.
+    if (::fsync(fd_.get()) != 0) Fail(std::strerror(errno));
+  }
   // The name is what was judged at the start: the same file, or still none, and never a
   // device or the user file put there since.
   struct stat now {};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "event_loop/signal_policy.h"
 
 namespace rollbook {
 
@@ -41,13 +42,21 @@ cairo_status_t PdfPages::Write(void* closure, const unsigned char* data, unsigne
   return CAIRO_STATUS_SUCCESS;
 }
 
+// A page's output and the document's end, in which cairo looks at no signal: one that comes
+// meanwhile ends the process at once (the pages are not the target's yet).
 void PdfPages::EndPage() {
-  cairo_show_page(context_);
+  {
+    const LongLibraryCall page_output;
+    cairo_show_page(context_);
+  }
   CheckStatus();
 }
 
 void PdfPages::Finish() {
-  cairo_surface_finish(surface_);
+  {
+    const LongLibraryCall finishing;
+    cairo_surface_finish(surface_);
+  }
   CheckStatus();
   Flush();
 }

@@ -11,6 +11,7 @@
 
 #include "base/failure.h"
 #include "base/unique_fd.h"
+#include "event_loop/signal_policy.h"
 
 namespace rollbook {
 
@@ -126,6 +127,10 @@ void WorkbookWriter::Finish() {
                                static_cast<lxw_col_t>(column_count_ - 1)));
   }
   CheckDescriptors(kDescriptorsToClose);
+  // The close writes the whole workbook and the read back checks it, neither looking at a
+  // signal: one that comes meanwhile ends the process at once (the file is not the target's
+  // yet).
+  const LongLibraryCall closing;
   errno = 0;
   const lxw_error closed = workbook_close(workbook_);
   workbook_ = nullptr;

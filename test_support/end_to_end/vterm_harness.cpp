@@ -10,8 +10,12 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "base/utf8.h"
@@ -87,8 +91,41 @@ VtermSession::VtermSession(int rows, int columns, std::optional<std::string> use
   if (launch.from_shell) SendKeys(std::string(ROLLBOOK_PROGRAM) + "\r");
 }
 
+namespace {
+
+// In the session leader, with the terminal its own: the program in a group of its own, in the
+// foreground, waited for to its end.
+[[noreturn]] void RunStandInShell(const std::string& program) {
+  int ready[2] = {-1, -1};
+  if (pipe(ready) != 0) _exit(125);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[1]);
+    setpgid(0, 0);
+    // Started once its group has the terminal.
+    char byte = 0;
+    if (read(ready[0], &byte, 1) != 1) _exit(125);
+    close(ready[0]);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ready[0]);
+  setpgid(child, child);
+  tcsetpgrp(STDIN_FILENO, child);
+  if (write(ready[1], "", 1) != 1) _exit(125);
+  close(ready[1]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) _exit(125);
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+}  // namespace
+
 void VtermSession::Start(const std::string& program, const std::string& term,
                          const Environment& environment, const Launch& launch) {
+  via_shell_ = launch.from_shell || launch.stand_in_shell;
   child_ = fork();
   if (child_ < 0) throw std::runtime_error("fork failed");
   if (child_ == 0) {
@@ -115,6 +152,7 @@ void VtermSession::Start(const std::string& program, const std::string& term,
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     // Only read by a sanitizer build of the program.
     setenv("LSAN_OPTIONS", "suppressions=" ROLLBOOK_LSAN_SUPPRESSIONS, 0);
+    if (launch.stand_in_shell) RunStandInShell(program);
     if (launch.from_shell) {
       setenv("PS1", "$ ", 1);
       setenv("HISTFILE", "", 1);
@@ -220,6 +258,24 @@ void VtermSession::SendKeys(std::string_view bytes) {
 
 void VtermSession::Signal(int signal) {
   if (child_ > 0 && !exit_) kill(child_, signal);
+}
+
+pid_t VtermSession::program_pid() const {
+  if (child_ <= 0) return -1;
+  if (!via_shell_) return child_;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(text.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    if (fields >> state >> parent && parent == child_) return std::stoi(name);
+  }
+  return -1;
 }
 
 void VtermSession::HangUp() { terminal_.CloseMaster(); }

@@ -35,6 +35,11 @@ struct Launch {
   // The program is typed at the prompt "$ " of an interactive shell with job control, as an
   // operator starts it; the session's process is then that shell.
   bool from_shell = false;
+  // The session's process is a stand-in for a shell with job control: it starts the program in
+  // a process group of its own, gives that group the terminal and waits for the program's end,
+  // ending with its status (128 + N for a death by signal N). It never takes the terminal
+  // back, and the program's group is not orphaned, so that stops are not discarded.
+  bool stand_in_shell = false;
   // The most memory the program may take for its data (RLIMIT_DATA: the heap and every private
   // writable mapping, the shared libraries' own data included), in bytes.
   std::optional<std::uint64_t> data_limit;
@@ -100,6 +105,9 @@ class VtermSession {
   // closed. Nothing more is read from the program; WaitForExit still tells how it ended.
   void HangUp();
   pid_t pid() const { return child_; }
+  // The program's own process: the session's process, or its child when a shell (or the
+  // stand-in) started it; -1 while there is none.
+  pid_t program_pid() const;
   // Changes the terminal's size, as a person dragging its window would.
   void Resize(int rows, int columns);
 
@@ -125,6 +133,7 @@ class VtermSession {
   const std::filesystem::path& directory_ = folder_.path();
   PseudoTerminal terminal_;
   pid_t child_ = -1;
+  bool via_shell_ = false;
   std::optional<ProgramExit> exit_;
   termios initial_modes_{};
   VTerm* vterm_ = nullptr;
