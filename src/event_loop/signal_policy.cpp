@@ -64,9 +64,10 @@ CrashRestore g_crash_restore;
 std::atomic<bool> g_crash_armed{false};
 
 // Async signal safe. Output held up by XOFF is let go first, so that the reset reaches the
-// terminal.
+// terminal (Linux lets TCOON undo only a TCOOFF, not a typed Ctrl+S).
 void RestoreTerminalNow() {
   if (!g_crash_armed.exchange(false)) return;
+  tcflow(g_crash_restore.fd, TCOOFF);
   tcflow(g_crash_restore.fd, TCOON);
   tcsetattr(g_crash_restore.fd, TCSANOW, &g_crash_restore.saved);
   [[maybe_unused]] const ssize_t written =

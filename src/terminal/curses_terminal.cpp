@@ -220,8 +220,12 @@ bool CursesTerminal::AwaitForeground() {
   return true;
 }
 
+// Linux lets TCOON undo only its own TCOOFF, not the stop of a typed Ctrl+S: the output is
+// stopped by the program first, so that TCOON restarts it.
 void CursesTerminal::ResumeOutput() {
-  if (writer_.foreground()) tcflow(STDOUT_FILENO, TCOON);
+  if (!writer_.foreground()) return;
+  tcflow(STDOUT_FILENO, TCOOFF);
+  tcflow(STDOUT_FILENO, TCOON);
 }
 
 void CursesTerminal::TakeJobSignals() {
