@@ -43,16 +43,18 @@ constexpr std::string_view kTables =
     "  --json       JSON Lines for scripts: one object per member, the column names\n"
     "               as keys, numbers as numbers\n"
     "  --xlsx FILE  a workbook for people: text stays text (=1+2, 01234), counters\n"
-    "               are numbers; written whole to FILE or not at all\n"
+    "               are numbers; written whole to FILE or not at all, '-' for\n"
+    "               standard output\n"
     "Text is decoded from code page 437, without trailing blanks and control bytes.\n";
 
 constexpr std::string_view kSheets =
     "SHEET is a name that 'rollbook sheets' lists (5160, 5161, 5163, L7160, L7163)\n"
     "or a sheet of one's own,\n"
     "  custom:page=P,grid=AxD,label=WxH[,top=L,left=L,pitch=XxY]\n"
-    "with P letter, a4 or WxH and lengths in in, mm or pt (label=63.5x38.1mm).\n"
-    "The PDF goes to --pdf FILE or as one job to --printer lp:QUEUE, whole or not\n"
-    "at all.\n";
+    "with P letter, a4 or WxH and lengths in in, mm or pt (label=63.5x38.1mm); a\n"
+    "page at most 100in a side, a label at least 0.1in.\n"
+    "The PDF goes to --pdf FILE ('-' for standard output) or as one job to\n"
+    "--printer lp:QUEUE, whole or not at all.\n";
 
 constexpr std::string_view kDestinations =
     "Where the printed bytes go, from ROLLBOOK_PRINTER (or --printer):\n"
