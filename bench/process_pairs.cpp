@@ -246,13 +246,22 @@ void PrintPeakMemory(const Programs& programs, const BenchFiles& files,
   const CommandPass& complete = CommandPasses().front();
   const auto printer = files.OutputFile("memory");
   const auto told = files.OutputFile("memory-peak");
+  // Sorted, the list holds a key and a record number per member: the widest text key (26
+  // bytes) and a number.
+  const std::vector<std::vector<std::string>> orders{
+      {}, {"--sort", "city"}, {"--sort", "times-on", "--reverse"}};
   for (const int records : memory_sizes) {
-    Truncate(printer);
-    const Commands commands = CommandsFor(programs, complete, printer.string());
-    RunProcess(Joined({kTime, "-f", "%M", "-o", told.string()}, commands[kProgram]),
-               files.UserFile(records).parent_path());
-    std::printf("peak RSS, complete list over %8d members: %6ld KiB\n", records,
-                std::stol(ReadWhole(told)));
+    for (const auto& order : orders) {
+      Truncate(printer);
+      const Commands commands = CommandsFor(programs, complete, printer.string());
+      RunProcess(
+          Joined(Joined({kTime, "-f", "%M", "-o", told.string()}, commands[kProgram]), order),
+          files.UserFile(records).parent_path());
+      std::string label;
+      for (const std::string& word : order) label += " " + word;
+      std::printf("peak RSS, complete list over %8d members%-27s: %6ld KiB\n", records,
+                  label.c_str(), std::stol(ReadWhole(told)));
+    }
   }
   Truncate(printer);
 }

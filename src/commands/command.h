@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "commands/member_order.h"
 #include "commands/member_table.h"
 #include "labels/label_run.h"
 #include "labels/label_spacing.h"
@@ -78,6 +79,8 @@ struct CommandOutput {
 struct CommandRun {
   Command command;
   CommandOutput output;
+  // The order of the members (--sort, --reverse); file order when none.
+  std::optional<MemberOrder> order = {};
   // The folder of -C DIR, which the program runs in: the lines about the user file name it
   // (DIR/USERS.DAT), so that a cron mail says which board.
   std::optional<std::string> directory = {};

@@ -351,6 +351,22 @@ std::optional<TableForm> TableFormOf(const GivenOptions& options) {
   return std::nullopt;
 }
 
+// The order of --sort FIELD and --reverse; the line that tells what is wrong if any.
+std::optional<std::string> ReadOrder(const GivenOptions& options, CommandRun& run) {
+  const bool reverse = options.contains(Option::kReverse);
+  if (!options.contains(Option::kSort)) {
+    if (reverse) return Quoted(Option::kReverse) + " needs '--sort FIELD'";
+    return std::nullopt;
+  }
+  const std::string& name = options.at(Option::kSort);
+  const MemberField* field = FieldOfSortName(name);
+  if (field == nullptr) {
+    return "'--sort' takes a field (" + SortNames() + "), not " + Quoted(name);
+  }
+  run.order = MemberOrder{field, reverse};
+  return std::nullopt;
+}
+
 std::variant<CommandRun, std::string> ReadCommand(const Words& words) {
   const std::string& name = words.operands.front();
   const auto command = std::ranges::find(CommandTable(), name, &CommandSpec::name);
@@ -371,6 +387,7 @@ std::variant<CommandRun, std::string> ReadCommand(const Words& words) {
     run.output.table = TableForm{};
   }
   if (words.options.contains(Option::kPdf)) run.output.pdf = words.options.at(Option::kPdf);
+  if (auto error = ReadOrder(words.options, run)) return *error;
   if (run.output.table && run.output.table->kind == TableForm::Kind::kWorkbook &&
       run.output.table->workbook.empty()) {
     return std::string("'--xlsx' needs a file name");

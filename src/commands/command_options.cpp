@@ -36,6 +36,9 @@ constexpr std::array kOptions{
                OptionGroup::kOutput},
     OptionSpec{Option::kStartAt, "start-at", 0, "N", "leave the sheet's first N-1 labels empty"},
     OptionSpec{Option::kOutline, "outline", 0, "", "draw each label's edge on the sheet"},
+    OptionSpec{Option::kSort, "sort", 0, "FIELD",
+               "members in the order of FIELD (zip-code, times-on ...)"},
+    OptionSpec{Option::kReverse, "reverse", 0, "", "with --sort, the highest first"},
 };
 
 }  // namespace

@@ -25,6 +25,8 @@ enum class Option {
   kPdf,
   kStartAt,
   kOutline,
+  kSort,
+  kReverse,
 };
 
 // Options of one group exclude each other: one destination for a command's output.

@@ -249,15 +249,17 @@ Built BuildCheck(std::span<const std::string> operands, const GivenOptions& /*op
   return CheckCommand{};
 }
 
-constexpr Option kReportOptions[] = {Option::kMinimum, Option::kFrom, Option::kTo,   Option::kText,
-                                     Option::kPrinter, Option::kCsv,  Option::kJson, Option::kXlsx};
-constexpr Option kLabelsOptions[] = {Option::kFrom,    Option::kTo,     Option::kSpacing,
-                                     Option::kPrinter, Option::kCsv,    Option::kJson,
-                                     Option::kXlsx,    Option::kSheet,  Option::kPdf,
-                                     Option::kStartAt, Option::kOutline};
+constexpr Option kReportOptions[] = {
+    Option::kMinimum, Option::kFrom, Option::kTo,   Option::kText, Option::kPrinter,
+    Option::kCsv,     Option::kJson, Option::kXlsx, Option::kSort, Option::kReverse};
+constexpr Option kLabelsOptions[] = {
+    Option::kFrom,    Option::kTo,   Option::kSpacing, Option::kPrinter, Option::kCsv,
+    Option::kJson,    Option::kXlsx, Option::kSheet,   Option::kPdf,     Option::kStartAt,
+    Option::kOutline, Option::kSort, Option::kReverse};
 constexpr Option kTemplatesOptions[] = {Option::kSpacing, Option::kPrinter, Option::kSheet,
                                         Option::kPdf};
-constexpr Option kExportOptions[] = {Option::kCsv, Option::kJson, Option::kXlsx};
+constexpr Option kExportOptions[] = {Option::kCsv, Option::kJson, Option::kXlsx, Option::kSort,
+                                     Option::kReverse};
 
 constexpr CommandSpec kCommands[] = {
     {.name = "report",

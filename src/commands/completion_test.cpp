@@ -11,6 +11,7 @@
 
 #include "commands/command_options.h"
 #include "commands/command_table.h"
+#include "commands/member_order.h"
 #include "reports/report_table.h"
 #include "sheets/sheet_table.h"
 #include "test_support/temp_folder.h"
@@ -69,6 +70,11 @@ TEST(CompletionTest, TheListsAreTheProgramsTables) {
   Words sheets{"custom:"};
   for (const Sheet& sheet : SheetTable()) sheets.insert(std::string(sheet.name));
   EXPECT_EQ(Completed({"labels", "--sheet", ""}), sheets);
+  Words fields;
+  for (const MemberField& field : MemberFields()) fields.insert(SortName(field));
+  EXPECT_EQ(Completed({"export", "--sort", ""}), fields);
+  EXPECT_EQ(Completed({"labels", "--sort", "zip-code", "-f", "1", "--sort", "l"}),
+            (Words{"last-name", "lost-carriers"}));
 }
 
 TEST(CompletionTest, PartialWordsAreCompletedAndFilesAndFoldersOffered) {

@@ -41,8 +41,7 @@ class NoKeys : public KeySource {
 void ForEachRecord(UserFileReader& reader,
                    const std::function<void(const UserRecord&, std::int64_t)>& action) {
   reader.Open();
-  std::int64_t number = 0;
-  while (const UserRecord* record = reader.NextInPlace()) action(*record, ++number);
+  while (const UserRecord* record = reader.NextInPlace()) action(*record, reader.RecordNumber());
   reader.Close();
 }
 
@@ -186,6 +185,10 @@ CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_f
     // The whole records go on as the reader delivers them; the tail is said once, at the end.
     if (const auto tail = PartialRecordText(reader.Length())) {
       notice = "rollbook: " + reader.name() + ": " + *tail + "\n";
+    }
+    if (run.order) {
+      EndOnSignal(reader, loop);
+      reader.set_order(SortedRecords(reader, *run.order));
     }
     if (run.output.table) {
       EndOnSignal(reader, loop);

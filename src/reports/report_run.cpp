@@ -23,10 +23,7 @@ constexpr std::string_view kAbortText = "0";
 constexpr std::string_view kMaximumError = "ERROR IN MAXIMUM ENTRY";
 constexpr int kMaximumErrorSeconds = 4;
 
-// Upper-cases the letters a to z only; every other byte stays as it is.
-constexpr char FoldCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
-}
+constexpr char FoldCase(char c) { return FoldSearchCase(c); }
 
 std::string FoldCase(std::string_view text) {
   std::string folded(text);

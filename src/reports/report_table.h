@@ -23,6 +23,11 @@ enum class CriterionKind {
 // with a widened 16-bit field gives the same result as a 16-bit comparison.
 using CounterReader = std::int32_t (*)(const UserRecord& record);
 
+// The letter case a text search folds: a to z upper-cased, every other byte as it is.
+constexpr char FoldSearchCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
 // The key of a text search: the first `length` bytes of `field`, upper-cased (a to z only)
 // on both sides when `fold_case` is set.
 struct SearchKey {

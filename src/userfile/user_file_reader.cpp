@@ -63,6 +63,7 @@ void UserFileReader::Open() {
     Fail("Path/File access error", S_ISDIR(status.st_mode) ? EISDIR : 0);
   length_ = status.st_size;
   next_offset_ = 0;
+  ordered_next_ = 0;
   buffered_ = taken_ = 0;
   at_end_ = false;
   if (!buffer_)
@@ -76,9 +77,47 @@ bool UserFileReader::Next(UserRecord& record) {
   return true;
 }
 
+std::int64_t UserFileReader::RecordNumber() const {
+  if (!order_.empty()) return order_[ordered_next_ - buffered_ + taken_ - 1];
+  return next_offset_ / static_cast<std::int64_t>(UserRecord::kSize) -
+         static_cast<std::int64_t>(buffered_) + static_cast<std::int64_t>(taken_);
+}
+
+bool UserFileReader::FillBufferInOrder() {
+  taken_ = 0;
+  buffered_ = 0;
+  auto* const bytes = reinterpret_cast<char*>(buffer_.get());
+  while (buffered_ < kRecordsPerRead && ordered_next_ < order_.size()) {
+    const auto offset =
+        static_cast<off_t>(order_[ordered_next_] - 1) * static_cast<off_t>(UserRecord::kSize);
+    std::size_t got_bytes = 0;
+    while (got_bytes < UserRecord::kSize) {
+      const ssize_t got =
+          ::pread(fd_.get(), bytes + buffered_ * UserRecord::kSize + got_bytes,
+                  UserRecord::kSize - got_bytes, offset + static_cast<off_t>(got_bytes));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        const int error = errno;
+        Fail(ReadFailureMessage(error), error);
+      }
+      if (got == 0) break;
+      got_bytes += static_cast<std::size_t>(got);
+    }
+    if (got_bytes < UserRecord::kSize) {
+      at_end_ = true;
+      break;
+    }
+    ++buffered_;
+    ++ordered_next_;
+  }
+  if (ordered_next_ == order_.size()) at_end_ = true;
+  return buffered_ > 0;
+}
+
 bool UserFileReader::FillBuffer() {
   if (at_end_ || !fd_.valid()) return false;
   if (block_check_) block_check_();
+  if (!order_.empty()) return FillBufferInOrder();
   taken_ = 0;
   // The records are read straight into their bytes: a record is nothing but its 414 bytes.
   auto* const bytes = reinterpret_cast<char*>(buffer_.get());

@@ -8,6 +8,7 @@
 #include <new>
 #include <source_location>
 #include <string>
+#include <vector>
 
 #include "base/unique_fd.h"
 #include "userfile/user_record.h"
@@ -48,6 +49,12 @@ class UserFileReader {
     return std::launder(reinterpret_cast<const UserRecord*>(bytes));
   }
   void Close();
+  // The number in the file (from 1) of the record delivered last.
+  std::int64_t RecordNumber() const;
+  // From the next Open, delivers the records whose numbers (from 1) `order` holds, in its
+  // order, instead of every record in file order; a record no longer whole in the file ends the
+  // pass. An empty order is file order again.
+  void set_order(std::vector<std::uint32_t> order) { order_ = std::move(order); }
   // Runs `check` before every block of records is read: a pass hears a signal, and takes in
   // the keys typed meanwhile, whether or not it prints. The check may throw to end the pass.
   void set_block_check(std::function<void()> check) { block_check_ = std::move(check); }
@@ -55,6 +62,8 @@ class UserFileReader {
  private:
   // Reads the next block of whole records; false when none is left or the file is closed.
   bool FillBuffer();
+  // FillBuffer for a pass in the order given.
+  bool FillBufferInOrder();
   UniqueFd CreateEmpty() const;
 
   // Fails to open for the system's `error`, with its stop message.
@@ -76,6 +85,8 @@ class UserFileReader {
   std::size_t taken_ = 0;     // of which delivered
   bool at_end_ = false;
   std::function<void()> block_check_;
+  std::vector<std::uint32_t> order_;  // empty for file order
+  std::size_t ordered_next_ = 0;      // the place in order_ of the next record read
 };
 
 }  // namespace rollbook
