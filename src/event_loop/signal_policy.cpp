@@ -67,6 +67,8 @@ std::atomic<bool> g_crash_armed{false};
 // terminal (Linux lets TCOON undo only a TCOOFF, not a typed Ctrl+S).
 void RestoreTerminalNow() {
   if (!g_crash_armed.exchange(false)) return;
+  // A terminal that another job holds is left alone.
+  if (const pid_t owner = tcgetpgrp(g_crash_restore.fd); owner > 0 && owner != getpgrp()) return;
   tcflow(g_crash_restore.fd, TCOOFF);
   tcflow(g_crash_restore.fd, TCOON);
   tcsetattr(g_crash_restore.fd, TCSANOW, &g_crash_restore.saved);
