@@ -164,6 +164,23 @@ std::set<std::string> Names(const fs::path& folder) {
 
 std::string SignalName(int signal) { return sigabbrev_np(signal); }
 
+ino_t InodeOf(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Watches `target` until the run has been going for `until`: the moment it took the output
+// (another file in its place), or nullopt when it had not by then, or the run ended first.
+std::optional<SteadyClock::duration> WatchTarget(CommandRun& run, const fs::path& target,
+                                                 ino_t before, SteadyClock::duration until) {
+  while (run.Elapsed() < until && run.Running()) {
+    if (InodeOf(target) != before) return run.Elapsed();
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  if (InodeOf(target) != before) return run.Elapsed();
+  return std::nullopt;
+}
+
 class CommandSignalsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -204,26 +221,18 @@ TEST_F(CommandSignalsTest, ASignalEndsTheRunAtAnyMomentAndLeavesTheTargetAsItWas
     std::size_t whole_output = 0;
     SteadyClock::duration whole_time = SteadyClock::duration::max();
     for (int whole = 0; whole < 3; ++whole) {
-      struct stat old_target {};
-      if (form.target) ::stat((folder / *form.target).c_str(), &old_target);
+      const ino_t old_target = form.target ? InodeOf(folder / *form.target) : 0;
       CommandRun run(folder, form.arguments);
-      SteadyClock::duration took{};
-      while (form.target && run.Running()) {
-        struct stat now {};
-        if (::stat((folder / *form.target).c_str(), &now) == 0 && now.st_ino != old_target.st_ino) {
-          took = run.Elapsed();
-          break;
-        }
-        std::this_thread::sleep_for(milliseconds(1));
-      }
+      std::optional<SteadyClock::duration> took;
+      if (form.target) took = WatchTarget(run, folder / *form.target, old_target, kPatience);
       const auto end = run.Wait();
       ASSERT_TRUE(end.has_value());
       ASSERT_EQ(end->status, 0);
       if (!form.target) took = run.Elapsed();
-      whole_time = std::min(whole_time, took);
+      ASSERT_TRUE(took.has_value()) << "the target never took the output";
+      whole_time = std::min(whole_time, *took);
       whole_output = run.read().size();
       if (form.target) {
-        ASSERT_GT(took.count(), 0) << "the target never took the output";
         ASSERT_TRUE(FileText(folder / *form.target) != kOldTarget) << "no target written";
         restore();
       }
@@ -234,10 +243,19 @@ TEST_F(CommandSignalsTest, ASignalEndsTheRunAtAnyMomentAndLeavesTheTargetAsItWas
         // A run that was done before its moment came (faster than the fastest whole one) is
         // run again: the signal must find the target as it was.
         bool signalled = false;
-        for (int attempt = 0; attempt < 5 && !signalled; ++attempt) {
+        for (int attempt = 0; attempt < 8 && !signalled; ++attempt) {
+          const ino_t old_target = form.target ? InodeOf(folder / *form.target) : 0;
           CommandRun run(folder, form.arguments);
           if (form.target) {
-            std::this_thread::sleep_until(SteadyClock::now() + whole_time * percent / 100);
+            const auto taken =
+                WatchTarget(run, folder / *form.target, old_target, whole_time * percent / 100);
+            if (taken) {
+              // Faster than the whole runs were: the moments are taken from this run.
+              whole_time = std::min(whole_time, *taken);
+              run.Wait();
+              restore();
+              continue;
+            }
           } else {
             run.ReadAtLeast(whole_output * static_cast<std::size_t>(percent) / 100);
           }
