@@ -171,9 +171,20 @@ int RunCommandLine(rollbook::EventLoop& loop, const rollbook::CommandRun& run,
   const rollbook::LinkedWorkbookMaker workbook;
   const rollbook::LinkedSheetMaker sheets;
   try {
+    // The progress line goes to standard error when it is a terminal; a failed write of it is
+    // nothing to stop for.
+    const rollbook::ByteSink progress = [](std::string_view bytes) {
+      while (!bytes.empty()) {
+        const ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+      }
+    };
     const rollbook::CommandEnd end = rollbook::RunCommand(
         run, rollbook::UserFileReader::kFileName, *printer, {workbook, sheets}, clock,
-        [&loop](std::string_view bytes) { rollbook::WriteStandardOutput(bytes, &loop); }, &loop);
+        [&loop](std::string_view bytes) { rollbook::WriteStandardOutput(bytes, &loop); }, &loop,
+        ::isatty(STDERR_FILENO) == 1 ? &progress : nullptr);
     WriteStandardError(end.standard_error);
     return end.status;
   } catch (const std::bad_alloc&) {

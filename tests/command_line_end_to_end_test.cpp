@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -643,6 +644,76 @@ TEST(CommandLineEndToEndTest, ASearchTextIsReadInTheLocalesCharacterSet) {
     }
   }
   if (!latin1.made) GTEST_SKIP() << "localedef could not make an ISO-8859-1 locale";
+}
+
+}  // namespace
+}  // namespace rollbook
+
+namespace rollbook {
+namespace {
+
+// Runs `arguments` in `folder` with standard error on `terminal` (or a pipe when null) and its
+// standard output a pipe that the test leaves unread for a second, so that the command runs
+// longer than the progress line's half second; what standard error got, and the status.
+Ended RunHeldUp(const fs::path& folder, const std::vector<std::string>& arguments,
+                const PseudoTerminal* terminal) {
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int err = terminal != nullptr ? ::open(terminal->slave_path().c_str(), O_RDWR | O_NOCTTY)
+                                        : err_pipe[1];
+    StartProgram({.folder = folder, .arguments = arguments}, out_pipe[1], err, nullptr);
+  }
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  ::usleep(1'000'000);
+  Ended ended;
+  ended.out = ReadAll(out_pipe[0]);
+  ::close(out_pipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ended.err = terminal != nullptr ? terminal->ReadMaster(SIZE_MAX, std::chrono::milliseconds(200))
+                                  : ReadAll(err_pipe[0]);
+  ::close(err_pipe[0]);
+  return ended;
+}
+
+// A command that runs for more than half a second shows how far it is on the terminal of
+// standard error, and takes the line off at the end; into a pipe, or with --quiet, nothing.
+TEST(CommandLineEndToEndTest, AProgressLineOnATerminalOnly) {
+  const TempFolder folder;
+  {
+    std::string block;
+    for (int member = 0; member < 1000; ++member) block += Member("Anna", "Springfield", 10);
+    std::ofstream users(folder / "USERS.DAT", std::ios::binary);
+    for (int written = 0; written < 20; ++written) users << block;
+  }
+  const std::vector<std::string> arguments{"export", "--csv"};
+  PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.ready());
+  ASSERT_TRUE(terminal.MakeRaw());
+  const Ended shown = RunHeldUp(folder.path(), arguments, &terminal);
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\n'), 20'001);
+  const std::size_t line = shown.err.find("\rrollbook: ");
+  ASSERT_NE(line, std::string::npos) << shown.err;
+  EXPECT_NE(shown.err.find(" of 20000 members ("), std::string::npos) << shown.err;
+  // The end: blanks over the line and a carriage return, nothing after them.
+  const std::size_t last = shown.err.find_last_not_of(' ', shown.err.size() - 2);
+  EXPECT_TRUE(shown.err.ends_with("  \r")) << shown.err;
+  EXPECT_EQ(shown.err[last], '\r') << shown.err;
+
+  const Ended piped = RunHeldUp(folder.path(), arguments, nullptr);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "");
+  for (const char* quiet : {"--quiet", "-q"}) {
+    const Ended quieted = RunHeldUp(folder.path(), {"export", quiet, "--csv"}, &terminal);
+    EXPECT_EQ(quieted.status, 0);
+    EXPECT_EQ(quieted.err, "") << quiet;
+  }
 }
 
 }  // namespace

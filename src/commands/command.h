@@ -81,6 +81,8 @@ struct CommandRun {
   CommandOutput output;
   // The order of the members (--sort, --reverse); file order when none.
   std::optional<MemberOrder> order = {};
+  // No progress line on the terminal (--quiet).
+  bool quiet = false;
   // The folder of -C DIR, which the program runs in: the lines about the user file name it
   // (DIR/USERS.DAT), so that a cron mail says which board.
   std::optional<std::string> directory = {};

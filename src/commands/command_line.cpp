@@ -204,6 +204,7 @@ std::string CommandUsage(const CommandSpec& command) {
   help += "\nOptions:\n";
   for (const OptionSpec& spec : OptionTable()) {
     const bool taken = spec.option == Option::kDirectory || spec.option == Option::kHelp ||
+                       spec.option == Option::kQuiet ||
                        std::ranges::find(command.options, spec.option) != command.options.end();
     if (!taken) continue;
     std::string line(spec.option == Option::kHelp ? "show this text and end" : spec.help);
@@ -428,10 +429,13 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments,
     line.action = RunMenus{};
     return line;
   }
+  // --quiet, like -C, goes with every command.
+  const bool quiet = words.options.erase(Option::kQuiet) > 0;
   auto command = ReadCommand(words);
   if (auto* error = std::get_if<std::string>(&command)) return {std::nullopt, Refused(*error)};
   line.action = std::get<CommandRun>(std::move(command));
   std::get<CommandRun>(line.action).directory = line.directory;
+  std::get<CommandRun>(line.action).quiet = quiet;
   return line;
 }
 

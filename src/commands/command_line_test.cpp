@@ -436,7 +436,8 @@ TEST(CommandLineTest, EachCommandHasItsOwnHelp) {
     EXPECT_NE(text, overview->to_standard_output);
     for (const OptionSpec& spec : OptionTable()) {
       const bool takes = std::ranges::find(command.options, spec.option) != command.options.end() ||
-                         spec.option == Option::kHelp || spec.option == Option::kDirectory;
+                         spec.option == Option::kHelp || spec.option == Option::kDirectory ||
+                         spec.option == Option::kQuiet;
       EXPECT_EQ(text.find("--" + std::string(spec.name) + " ") != std::string::npos ||
                     text.find("--" + std::string(spec.name) + "\n") != std::string::npos,
                 takes)

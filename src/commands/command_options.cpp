@@ -39,6 +39,7 @@ constexpr std::array kOptions{
     OptionSpec{Option::kSort, "sort", 0, "FIELD",
                "members in the order of FIELD (zip-code, times-on ...)"},
     OptionSpec{Option::kReverse, "reverse", 0, "", "with --sort, the highest first"},
+    OptionSpec{Option::kQuiet, "quiet", 'q', "", "no progress line on the terminal"},
 };
 
 }  // namespace

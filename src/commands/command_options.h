@@ -27,6 +27,7 @@ enum class Option {
   kOutline,
   kSort,
   kReverse,
+  kQuiet,
 };
 
 // Options of one group exclude each other: one destination for a command's output.

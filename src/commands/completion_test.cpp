@@ -47,7 +47,7 @@ Words Completed(const std::vector<std::string>& words, const std::string& folder
 }
 
 Words LongNames(const CommandSpec& command) {
-  Words names{"--directory", "--help"};
+  Words names{"--directory", "--help", "--quiet"};
   for (const Option option : command.options) names.insert("--" + std::string(SpecOf(option).name));
   return names;
 }
@@ -66,7 +66,7 @@ TEST(CompletionTest, TheListsAreTheProgramsTables) {
     SCOPED_TRACE(command.name);
     EXPECT_EQ(Completed({std::string(command.name), "--"}), LongNames(command));
   }
-  EXPECT_EQ(Completed({"--"}), (Words{"--directory", "--help", "--version"}));
+  EXPECT_EQ(Completed({"--"}), (Words{"--directory", "--help", "--quiet", "--version"}));
   Words sheets{"custom:"};
   for (const Sheet& sheet : SheetTable()) sheets.insert(std::string(sheet.name));
   EXPECT_EQ(Completed({"labels", "--sheet", ""}), sheets);

@@ -7,6 +7,7 @@
 #include "base/failure.h"
 #include "commands/member_sheet.h"
 #include "commands/member_table.h"
+#include "commands/progress_line.h"
 #include "commands/sheet_run.h"
 #include "console/console.h"
 #include "keys/key_source.h"
@@ -164,7 +165,8 @@ void Print(const Command& command, UserFileReader& reader, PrinterOpener& printe
 
 CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_file,
                       PrinterOpener& printer, const OutputMakers& makers, const Clock& clock,
-                      const std::function<void(std::string_view)>& write, EventLoop* loop) {
+                      const std::function<void(std::string_view)>& write, EventLoop* loop,
+                      const ByteSink* progress_terminal) {
   std::string notice;
   try {
     // The list of the sheets needs no user file.
@@ -174,6 +176,12 @@ CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_f
     }
     UserFileReader reader(user_file, UserFileReader::Missing::kFail);
     reader.set_name(UserFileName(run, user_file));
+    std::optional<ProgressLine> progress;
+    if (progress_terminal != nullptr && !run.quiet) {
+      progress.emplace(clock, *progress_terminal);
+      reader.set_progress(
+          [&progress](std::int64_t done, std::int64_t total) { progress->Show(done, total); });
+    }
     // A user file that cannot be read fails the command before anything is printed, the
     // templates' included, as the menus are not reached without one.
     reader.Open();

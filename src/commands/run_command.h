@@ -38,10 +38,12 @@ struct CommandEnd {
 // before stays printed, and no workbook is left. A sheet's PDF, drawn by `makers`, is one run
 // of printing through `printer`; the list of the sheets goes to `write` without the user file. With
 // a `loop`, a signal that ends the program ends the pass within a block of records, whether or not
-// it prints, with the signal's exit status.
+// it prints, with the signal's exit status. With a `progress_terminal` (standard error when it
+// is a terminal), a run longer than half a second shows how far its passes are (ProgressLine),
+// unless the command line says --quiet; the sink must not throw.
 CommandEnd RunCommand(const CommandRun& run, const std::filesystem::path& user_file,
                       PrinterOpener& printer, const OutputMakers& makers, const Clock& clock,
-                      const std::function<void(std::string_view)>& write,
-                      EventLoop* loop = nullptr);
+                      const std::function<void(std::string_view)>& write, EventLoop* loop = nullptr,
+                      const ByteSink* progress_terminal = nullptr);
 
 }  // namespace rollbook

@@ -117,6 +117,12 @@ bool UserFileReader::FillBufferInOrder() {
 bool UserFileReader::FillBuffer() {
   if (at_end_ || !fd_.valid()) return false;
   if (block_check_) block_check_();
+  if (progress_) {
+    const bool ordered = !order_.empty();
+    progress_(ordered ? static_cast<std::int64_t>(ordered_next_)
+                      : next_offset_ / static_cast<std::int64_t>(UserRecord::kSize),
+              ordered ? static_cast<std::int64_t>(order_.size()) : RecordCount());
+  }
   if (!order_.empty()) return FillBufferInOrder();
   taken_ = 0;
   // The records are read straight into their bytes: a record is nothing but its 414 bytes.

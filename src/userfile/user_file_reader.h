@@ -58,6 +58,11 @@ class UserFileReader {
   // Runs `check` before every block of records is read: a pass hears a signal, and takes in
   // the keys typed meanwhile, whether or not it prints. The check may throw to end the pass.
   void set_block_check(std::function<void()> check) { block_check_ = std::move(check); }
+  // Runs `progress` before every block of records is read, with the records delivered so far
+  // in this pass and the pass's whole records: a command shows how far it is.
+  void set_progress(std::function<void(std::int64_t done, std::int64_t total)> progress) {
+    progress_ = std::move(progress);
+  }
 
  private:
   // Reads the next block of whole records; false when none is left or the file is closed.
@@ -85,6 +90,7 @@ class UserFileReader {
   std::size_t taken_ = 0;     // of which delivered
   bool at_end_ = false;
   std::function<void()> block_check_;
+  std::function<void(std::int64_t, std::int64_t)> progress_;
   std::vector<std::uint32_t> order_;  // empty for file order
   std::size_t ordered_next_ = 0;      // the place in order_ of the next record read
 };
