@@ -82,7 +82,7 @@ constexpr std::string_view kExitStatus =
     "         on standard error naming it and the reason (under -C with the\n"
     "         folder: /srv/bbs/USERS.DAT); a check that found something wrong\n"
     "  2      a wrong or missing argument, or options that exclude each other\n"
-    "  130    the Ctrl+C stop\n"
+    "  130    the Ctrl+C stop at the menus, or a command ended by Ctrl+C\n"
     "  128+N  ended by signal N (143 for SIGTERM, 129 for SIGHUP)\n"
     "\n"
     "See rollbook(1) for the screens, the keys and the stop messages, and\n"
