@@ -35,6 +35,19 @@
 namespace rollbook {
 namespace {
 
+// Built with the sanitizers, whose runtime needs descriptors of its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 namespace fs = std::filesystem;
 using test_support::FileText;
 using test_support::NumberedMembers;
@@ -359,6 +372,7 @@ TEST(WholeFilesTest, RefusalsEscapeTheControlBytesOfArgumentsAndPaths) {
 // However few descriptors the program may open, a whole file is written or refused with the
 // program's one line: never the libraries' own lines nor a wrong reason.
 TEST(WholeFilesTest, TooFewDescriptorsEndWithTheProgramsOneLine) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime itself opens files in every check";
   for (const Destination& destination : kDestinations) {
     int written = 0;
     // Below five the program cannot start its event loop, and says so.

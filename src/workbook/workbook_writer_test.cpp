@@ -19,6 +19,19 @@
 namespace rollbook {
 namespace {
 
+// Built with the sanitizers, whose runtime needs descriptors of its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 namespace fs = std::filesystem;
 using test_support::NoCell;
 using test_support::Number;
@@ -143,6 +156,7 @@ TEST(WorkbookWriterTest, AFileSizeLimitReachedHalfWayFailsWithOneLine) {
 
 // Too few descriptors for the library's files: the program's one line, not the library's.
 TEST(WorkbookWriterTest, TooFewDescriptorsFailWithTheProgramsOneLine) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime itself opens files in every check";
   const TempFolder folder;
   // Three standard descriptors and fewer than the three the library needs at the start.
   for (const rlim_t descriptors : {3, 4, 5}) {
