@@ -102,8 +102,9 @@ TEST(WholeFilePrinterTest, LinksAreJudgedAsOnAPrinterPath) {
        {std::pair{dir / "planted.pdf", "a link of another user (uid 65534), not followed"},
         std::pair{dir / "spool/new.pdf",
                   "the link spool of another user (uid 65534), not followed"}}) {
-    EXPECT_EQ(FailureLineOf([&] { MakePdfFileOpener(path)->Open(); }),
-              "rollbook: " + path + ": " + line + "\n");
+    const std::string target = path;
+    EXPECT_EQ(FailureLineOf([&target] { MakePdfFileOpener(target)->Open(); }),
+              "rollbook: " + target + ": " + line + "\n");
   }
   EXPECT_EQ(FileText(dir / "elsewhere/file"), "new");
   EXPECT_EQ(Names(dir / "elsewhere"), std::vector<std::string>{"file"});

@@ -22,8 +22,6 @@ constexpr std::size_t kDirectoryEntrySize = 46;
 constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::uint16_t kStored = 0;
 constexpr std::uint16_t kDeflated = 8;
-// The bytes kept of a member's start and end: room for its XML declaration and root tag.
-constexpr std::size_t kKept = 512;
 
 std::uint32_t Little(std::string_view bytes, std::size_t at, std::size_t size) {
   std::uint32_t value = 0;

@@ -130,7 +130,9 @@ std::pair<int, std::string> WriteInChild(const fs::path& target, int rows, int r
   ::close(line[1]);
   std::string text;
   char buffer[256];
-  for (ssize_t got; (got = ::read(line[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+  for (ssize_t got; (got = ::read(line[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
   ::close(line[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -159,7 +161,7 @@ TEST(WorkbookWriterTest, TooFewDescriptorsFailWithTheProgramsOneLine) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime itself opens files in every check";
   const TempFolder folder;
   // Three standard descriptors and fewer than the three the library needs at the start.
-  for (const rlim_t descriptors : {3, 4, 5}) {
+  for (const rlim_t descriptors : {rlim_t{3}, rlim_t{4}, rlim_t{5}}) {
     SCOPED_TRACE(descriptors);
     const auto [status, line] =
         WriteInChild(folder / "members.xlsx", 20, RLIMIT_NOFILE, descriptors);
