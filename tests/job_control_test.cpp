@@ -159,6 +159,71 @@ TEST_F(JobControlTest, CtrlZStopsAPrintAtOnceAndFgPrintsTheRestAsAWholePrint) {
   }
 }
 
+// The bytes the process has read so far (its user file, in blocks of records, nearly all).
+long long BytesRead(pid_t process) {
+  char buffer[1024];
+  const int fd = ::open(("/proc/" + std::to_string(process) + "/io").c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (got <= 0) return -1;
+  const std::string text(buffer, static_cast<std::size_t>(got));
+  const std::size_t at = text.find("rchar: ");
+  return at == std::string::npos ? -1 : std::stoll(text.substr(at + 7));
+}
+
+// A print that the printer never holds up (a file) is stopped by Ctrl+Z within a block of
+// members: the program, held by SIGSTOP in the middle of its pass while Ctrl+Z is typed, stops
+// itself once continued, before the pass is over; continued again it prints the rest.
+TEST_F(JobControlTest, CtrlZStopsAPrintToAFastPrinterWithinABlockOfMembers) {
+  constexpr int kManyMembers = 200'000;
+  const std::string members = NumberedMembers(kManyMembers);
+  Launch launch;
+  launch.stand_in_shell = true;
+  for (int attempt = 0;; ++attempt) {
+    ASSERT_LT(attempt, 5) << "every pass ended before it could be held";
+    VtermSession session(25, 80, members, "xterm-256color", {{"ROLLBOOK_PRINTER", "out.prn"}},
+                         launch);
+    const auto printed = [&] { return FileText(session.directory() / "out.prn"); };
+    StartCompleteList(session, "");
+    if (HasFatalFailure()) return;
+    const pid_t program = session.program_pid();
+    ASSERT_GT(program, 0);
+    const long long before = BytesRead(program);
+    session.SendKeys("\r");
+    // Held once its pass has begun.
+    ASSERT_TRUE(SpinUntil([&] { return BytesRead(program) > before + (1 << 20); }, kPatience));
+    kill(program, SIGSTOP);
+    ASSERT_TRUE(SpinUntil([&] { return StateOf(program) == 'T'; }, kPatience));
+    const long long held_at = BytesRead(program);
+    if (held_at >= static_cast<long long>(members.size())) {
+      kill(program, SIGKILL);
+      continue;
+    }
+    session.SendKeys("\x1a");
+    kill(program, SIGCONT);
+    ASSERT_TRUE(SpinUntil([&] { return StateOf(program) == 'T'; }, kPatience)) << "not stopped";
+    EXPECT_LT(BytesRead(program), static_cast<long long>(members.size()))
+        << "stopped only after the pass";
+    // Stopped by its own stop: the terminal was handed back first.
+    session.Settle();
+    EXPECT_FALSE(session.alternate_screen());
+    const std::size_t stopped_with = printed().size();
+    const PlainRun whole = RunToEnd(session.directory(), {"report", "complete", "-p", "whole.prn"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::string whole_print = FileText(session.directory() / "whole.prn");
+    EXPECT_LT(stopped_with, whole_print.size());
+    kill(program, SIGCONT);
+    ASSERT_TRUE(SpinUntil([&] { return printed().size() >= whole_print.size(); }, kPatience));
+    session.Settle(milliseconds(200));
+    EXPECT_TRUE(SamePrint(printed(), whole_print)) << "the print differs from a whole one";
+    EXPECT_NE(StateOf(program), 'T');
+    kill(program, SIGTERM);
+    ExpectExit(session.WaitForExit(kPatience), 128 + SIGTERM);
+    return;
+  }
+}
+
 // SIGTSTP from outside and SIGCONT 5 ms later, the program's group not orphaned and nobody
 // taking the terminal from it: whether or not the stop was taken before SIGCONT came, the
 // program goes on, and the print is whole.
