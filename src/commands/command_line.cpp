@@ -313,12 +313,14 @@ std::optional<std::string> ReadWords(std::span<const std::string_view> arguments
       continue;
     }
     const OptionSpec* spec = got == '?' || got == ':' ? nullptr : SpecOfValue(got);
-    if (spec == nullptr) return OptionError(got, optopt, argv[optind - 1]);
+    if (spec == nullptr)
+      return OptionError(got, optopt, argv[static_cast<std::size_t>(optind - 1)]);
     if (!words.options.emplace(spec->option, optarg != nullptr ? optarg : "").second) {
       return Quoted(spec->option) + " is given twice";
     }
   }
-  for (int at = optind; at < count; ++at) words.operands.emplace_back(argv[at]);
+  for (int at = optind; at < count; ++at)
+    words.operands.emplace_back(argv[static_cast<std::size_t>(at)]);
   return std::nullopt;
 }
 
