@@ -17,6 +17,7 @@ readonly SAMPLE_MEMBERS=60
 readonly PACKAGES=(
   g++ cmake ninja-build pkg-config
   libncurses-dev libxlsxwriter-dev zlib1g-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
+  libsqlite3-dev sqlite3
   libvterm-dev ncurses-term poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev python3-openpyxl
 )

@@ -147,7 +147,11 @@ bool WritesStandardOutput(const rollbook::CommandRun& run,
   if (run.output.pdf) return rollbook::IsStandardOutputName(*run.output.pdf);
   if (rollbook::MakesPdf(run.command)) return false;
   if (run.output.table && run.output.table->kind == rollbook::TableForm::Kind::kWorkbook) {
-    return rollbook::IsStandardOutputName(run.output.table->workbook.string());
+    return rollbook::IsStandardOutputName(run.output.table->file.string());
+  }
+  // A database goes to its file alone.
+  if (run.output.table && run.output.table->kind == rollbook::TableForm::Kind::kDatabase) {
+    return false;
   }
   if (run.output.table) return true;
   return setting.kind == rollbook::PrinterSetting::Kind::kStandardOutput;

@@ -85,6 +85,22 @@ def read(path):
         row(c.value for c in cells)
 )";
 
+constexpr std::string_view kDatabase = R"(import sqlite3
+def read(path):
+    db = sqlite3.connect('file:' + path + '?mode=ro', uri=True)
+    tables = [r[0] for r in db.execute("SELECT name FROM sqlite_master WHERE type = 'table'")]
+    assert len(tables) == 1, 'tables: %r' % tables
+    name = '"' + tables[0].replace('"', '""') + '"'
+    print('table', tables[0])
+    columns = db.execute('PRAGMA table_info(' + name + ')').fetchall()
+    print('columns', '; '.join(c[1] + ' ' + c[2] + (' KEY' if c[5] else '') for c in columns))
+    cursor = db.execute('SELECT * FROM ' + name + ' ORDER BY rowid')
+    row(d[0] for d in cursor.description)
+    for values in cursor:
+        row(values)
+    db.close()
+)";
+
 // Reads each file named on the command line, each table ended by a line "end".
 constexpr std::string_view kEachFile = R"(for path in sys.argv[1:]:
     read(path)
@@ -99,6 +115,8 @@ std::string_view ScriptOf(TableReader reader) {
       return kJsonLines;
     case TableReader::kWorkbook:
       return kWorkbook;
+    case TableReader::kDatabase:
+      return kDatabase;
   }
   return kCsv;
 }

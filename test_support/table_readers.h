@@ -10,9 +10,9 @@
 namespace rollbook::test_support {
 
 // Readers that are not the program's, for the tables it writes: Python's csv module (strict),
-// its json module line by line, and openpyxl, each run by Debian's python3 (the interpreter
-// that the package python3-openpyxl serves).
-enum class TableReader { kCsv, kJsonLines, kWorkbook };
+// its json module line by line, openpyxl, and its sqlite3 module, each run by Debian's python3
+// (the interpreter that the package python3-openpyxl serves).
+enum class TableReader { kCsv, kJsonLines, kWorkbook, kDatabase };
 
 // Why `reader` cannot run on this machine (the Debian package to install); nullopt when it can.
 std::optional<std::string> MissingReader(TableReader reader);
@@ -25,7 +25,9 @@ std::optional<std::string> MissingReader(TableReader reader);
 // "widths" and each column's width in whole characters, "page", its orientation, "fit" and the
 // pages wide and tall it is fitted to ("-" when it is not), "repeat" and the rows printed on
 // every page, "header" and "footer" and the texts in their middle; its rows run to the end of
-// the filter.
+// the filter. A database begins with "table NAME" (it must hold one table) and "columns" and
+// each column's name, declared type and "KEY" for the primary key, parted by "; "; its rows
+// follow in the order they were inserted, each value as SQLite stored it.
 // A reader that fails adds a test failure and gives nullopt.
 std::optional<std::string> ReadTable(TableReader reader, const std::filesystem::path& file);
 // The same for several files at once, in their order: one run of the reader for them all.

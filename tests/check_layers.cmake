@@ -8,6 +8,7 @@ set(uses_base base)
 set(uses_event_loop event_loop base)
 set(uses_tabular tabular base)
 set(uses_workbook workbook tabular event_loop base)
+set(uses_database database tabular base)
 set(uses_screen screen)
 set(uses_keys keys base)
 set(uses_line_editor line_editor keys)
@@ -23,7 +24,7 @@ set(uses_title_block title_block console base)
 set(uses_reports reports title_block userfile console base)
 set(uses_labels labels reports title_block userfile console base)
 set(uses_menus menus reports labels title_block userfile console base)
-set(uses_commands commands reports labels sheets tabular title_block userfile printer
+set(uses_commands commands reports labels sheets tabular database title_block userfile printer
     console screen keys printer_channel print_model event_loop base)
 
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*)

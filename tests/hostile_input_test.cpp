@@ -241,9 +241,12 @@ TEST_F(HostileInputTest, ContinuedAfterAStopFromOutsideTheProgramTakesItsModesBa
   ExpectTerminalRestored(session);
 }
 
-// Runs the program under a limit of `limit` bytes of data memory; true when it ran out of
-// memory. Either way it ends as it should and leaves the terminal as it was.
-bool RunsOutOfMemoryUnder(std::uint64_t limit) {
+// How a run under a limit of data memory ended.
+enum class UnderLimit { kNotLoaded, kOutOfMemory, kRan };
+
+// Runs the program under a limit of `limit` bytes of data memory. However it ends, it ends as
+// it should and leaves the terminal as it was.
+UnderLimit RunUnder(std::uint64_t limit) {
   Launch launch;
   launch.data_limit = limit;
   VtermSession session(25, 80, NumberedMembers(3), "xterm-256color", {}, launch);
@@ -254,7 +257,7 @@ bool RunsOutOfMemoryUnder(std::uint64_t limit) {
   }
   const auto exit = PressKeysUntilExit(session);
   EXPECT_TRUE(exit.has_value()) << Framed(session.Text());
-  if (!exit) return false;
+  if (!exit) return UnderLimit::kRan;
   ExpectTerminalRestored(session);
   const std::string text = session.Text();
   EXPECT_FALSE(ShowsAnywhere(text, "bad_alloc")) << Framed(text);
@@ -263,19 +266,26 @@ bool RunsOutOfMemoryUnder(std::uint64_t limit) {
   if (ShowsAnywhere(text, "rollbook: out of memory")) {
     EXPECT_TRUE(exit->exited);
     EXPECT_EQ(exit->code, 1);
-    return true;
+    return UnderLimit::kOutOfMemory;
   }
-  if (!ShowsAnywhere(text, "error while loading shared libraries")) {
-    EXPECT_TRUE(exit->exited);
-    EXPECT_EQ(exit->code, 0) << Framed(text);
+  if (ShowsAnywhere(text, "error while loading shared libraries")) return UnderLimit::kNotLoaded;
+  // The dynamic loader itself dies by SIGSEGV where a mapping of its own bookkeeping fails
+  // just after the last library is mapped, before any of the program runs: nothing is shown
+  // but the echo of the keys pressed to end it, as the terminal is still in its own modes.
+  if (!exit->exited && exit->signal == SIGSEGV &&
+      text.find_first_not_of(" x\n") == std::string::npos) {
+    return UnderLimit::kNotLoaded;
   }
-  return false;
+  EXPECT_TRUE(exit->exited) << "killed by signal " << exit->signal << Framed(text);
+  EXPECT_EQ(exit->code, 0) << Framed(text);
+  return UnderLimit::kRan;
 }
 
 // Under a limit of data memory too small for the program, it says that memory ran out, in one
 // line, ends with status 1 and leaves the terminal as it was; with enough, it runs. The limits
 // are swept 128 KiB at a time, then in small steps across the step where the program first
-// runs, where the terminal's set-up runs out half way.
+// runs, where the terminal's set-up runs out half way (the span between a limit too small to
+// load the libraries and one that runs may be narrower than a large step).
 TEST_F(HostileInputTest, TooLittleMemorySaysSoAndRestoresTheTerminal) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "a sanitizer build needs far more memory than the program";
@@ -286,18 +296,17 @@ TEST_F(HostileInputTest, TooLittleMemorySaysSoAndRestoresTheTerminal) {
   std::uint64_t first_run = 0;
   for (std::uint64_t limit = 2 * kStep; limit <= 64 * kStep && first_run == 0; limit += kStep) {
     SCOPED_TRACE(std::to_string(limit >> 10) + " KiB");
-    if (RunsOutOfMemoryUnder(limit)) {
-      ++out_of_memory;
-    } else if (out_of_memory > 0) {
-      first_run = limit;
-    }
+    const UnderLimit run = RunUnder(limit);
+    if (run == UnderLimit::kOutOfMemory) ++out_of_memory;
+    if (run == UnderLimit::kRan) first_run = limit;
   }
-  EXPECT_GT(out_of_memory, 0) << "no limit was small enough";
-  for (std::uint64_t limit = first_run - kStep + kSmallStep; first_run > 0 && limit < first_run;
+  ASSERT_GT(first_run, 0u) << "no limit was large enough";
+  for (std::uint64_t limit = first_run - kStep + kSmallStep; limit < first_run;
        limit += kSmallStep) {
     SCOPED_TRACE(std::to_string(limit >> 10) + " KiB");
-    RunsOutOfMemoryUnder(limit);
+    if (RunUnder(limit) == UnderLimit::kOutOfMemory) ++out_of_memory;
   }
+  EXPECT_GT(out_of_memory, 0) << "no limit was small enough";
 }
 
 }  // namespace

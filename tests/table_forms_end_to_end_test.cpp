@@ -25,7 +25,7 @@ using test_support::PartialRecordLine;
 using namespace test_support;  // NOLINT: the harness and its checks
 
 constexpr TableReader kReaders[] = {TableReader::kCsv, TableReader::kJsonLines,
-                                    TableReader::kWorkbook};
+                                    TableReader::kWorkbook, TableReader::kDatabase};
 
 // The files and folders in `folder`, by name.
 std::vector<std::string> Entries(const fs::path& folder) {
@@ -35,7 +35,8 @@ std::vector<std::string> Entries(const fs::path& folder) {
   return names;
 }
 
-// The program's arguments for `command` in the form `reader` reads, the workbook named `file`.
+// The program's arguments for `command` in the form `reader` reads, a workbook or a database
+// named `file`.
 std::vector<std::string> InForm(std::vector<std::string> command, TableReader reader,
                                 const std::string& file) {
   switch (reader) {
@@ -47,6 +48,9 @@ std::vector<std::string> InForm(std::vector<std::string> command, TableReader re
       break;
     case TableReader::kWorkbook:
       command.insert(command.end(), {"--xlsx", file});
+      break;
+    case TableReader::kDatabase:
+      command.insert(command.end(), {"--sqlite", file});
       break;
   }
   return command;
@@ -60,16 +64,18 @@ const char* ExtensionOf(TableReader reader) {
       return ".jsonl";
     case TableReader::kWorkbook:
       return ".xlsx";
+    case TableReader::kDatabase:
+      return ".db";
   }
   return "";
 }
 
 // Runs `command` in `folder` in the form `reader` reads, the table going to `table` (from
-// standard output, or as the workbook's path), and checks that the run succeeded in silence and
-// printed nothing.
+// standard output, or as the workbook's or the database's path), and checks that the run
+// succeeded in silence and printed nothing.
 void WriteRun(const fs::path& folder, const std::vector<std::string>& command, TableReader reader,
               const fs::path& table) {
-  const bool workbook = reader == TableReader::kWorkbook;
+  const bool workbook = reader == TableReader::kWorkbook || reader == TableReader::kDatabase;
   const fs::path out = workbook ? folder.parent_path() / "out.table" : table;
   const PlainRun run = RunToEnd(folder, InForm(command, reader, table), {}, out.c_str());
   EXPECT_EQ(run.status, 0) << run.err;
@@ -77,20 +83,22 @@ void WriteRun(const fs::path& folder, const std::vector<std::string>& command, T
   EXPECT_TRUE(run.modes_unchanged);
   EXPECT_FALSE(fs::exists(folder / "PRINTER.TXT")) << "a table goes nowhere near the printer";
   if (workbook) {
-    EXPECT_EQ(FileText(out), "") << "a workbook goes to its file alone";
+    EXPECT_EQ(FileText(out), "") << "a workbook or a database goes to its file alone";
   }
 }
 
 // What `reader` reads of the table that `command` writes in `folder`.
 std::string ReadRun(const fs::path& folder, const std::vector<std::string>& command,
                     TableReader reader) {
-  const fs::path table = folder / (reader == TableReader::kWorkbook ? "table.xlsx" : "../table");
+  const fs::path table = folder / (reader == TableReader::kWorkbook   ? "table.xlsx"
+                                   : reader == TableReader::kDatabase ? "../table.db"
+                                                                      : "../table");
   WriteRun(folder, command, reader, table);
   return ReadTable(reader, table).value_or("(unread)");
 }
 
 // The rows of a read table with numbers as texts and a missing cell as an empty text, as CSV
-// reads them; the lines about a workbook's sheet left out.
+// reads them; the lines about a workbook's sheet and a database's table left out.
 std::string AsCsvReadsIt(const std::string& read) {
   std::string rows;
   std::size_t at = 0;
@@ -98,7 +106,8 @@ std::string AsCsvReadsIt(const std::string& read) {
     const std::string line = read.substr(at, end - at);
     const std::string word = line.substr(0, line.find(' '));
     if (word == "sheet" || word == "freeze" || word == "filter" || word == "bold" ||
-        word == "widths" || word == "page" || word == "header" || word == "footer") {
+        word == "widths" || word == "page" || word == "header" || word == "footer" ||
+        word == "table" || word == "columns") {
       continue;
     }
     std::vector<ReadCell> cells;
@@ -136,6 +145,10 @@ TEST(TableFormsEndToEndTest, TheExportHasEveryFieldOfEveryMemberInEachForm) {
     EXPECT_TRUE(read.ends_with(rows)) << read;
     if (reader == TableReader::kWorkbook) {
       EXPECT_TRUE(read.starts_with("sheet members\nfreeze A2\nfilter A1:P5\n")) << read;
+    }
+    if (reader == TableReader::kDatabase) {
+      EXPECT_TRUE(read.starts_with("table members\ncolumns Record INTEGER KEY; First Name TEXT;"))
+          << read;
     }
   }
   // Without a form the export is CSV; -C names the folder the workbook's path starts from.
@@ -194,6 +207,9 @@ TEST(TableFormsEndToEndTest, EveryReportAndTheLabelsHaveTheSameRowsInEachForm) {
     const std::string sheet = command[0] == "labels" ? "labels" : command[1];
     EXPECT_TRUE(workbook.starts_with("sheet " + sheet + "\n")) << workbook;
     EXPECT_EQ(AsCsvReadsIt(workbook), csv);
+    const std::string& database = read[TableReader::kDatabase][at];
+    EXPECT_TRUE(database.starts_with("table " + sheet + "\n")) << database;
+    EXPECT_EQ(AsCsvReadsIt(database), csv);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "commands/command_options.h"
 #include "commands/command_table.h"
 #include "printer/printer_setting.h"
+#include "printer/whole_file.h"
 
 namespace rollbook {
 
@@ -33,8 +34,8 @@ constexpr std::string_view kOptionsTail =
     "Options go before or after the command; long ones may be shortened while they\n"
     "stay unambiguous, and take their value as --opt VALUE or --opt=VALUE; -- ends\n"
     "the options. Numbers are whole numbers from -32768 to 32767; 0 is an ordinary\n"
-    "answer. --printer, --csv, --json, --xlsx and --pdf exclude each other,\n"
-    "--version stands alone, and --help stands alone or after a command.\n";
+    "answer. --printer, --csv, --json, --xlsx, --sqlite and --pdf exclude each\n"
+    "other, --version stands alone, and --help stands alone or after a command.\n";
 
 constexpr std::string_view kTables =
     "Tables instead of printing, one row per member selected, with the columns of\n"
@@ -45,6 +46,9 @@ constexpr std::string_view kTables =
     "  --xlsx FILE  a workbook for people: text stays text (=1+2, 01234), counters\n"
     "               are numbers; written whole to FILE or not at all, '-' for\n"
     "               standard output\n"
+    "  --sqlite FILE  an SQLite database for SQL: one table named after the command\n"
+    "               (members, the report, labels), counters INTEGER, text TEXT;\n"
+    "               written whole to FILE or not at all, never to standard output\n"
     "Text is decoded from code page 437, without trailing blanks and control bytes.\n";
 
 constexpr std::string_view kSheets =
@@ -351,6 +355,9 @@ std::optional<TableForm> TableFormOf(const GivenOptions& options) {
   if (options.contains(Option::kXlsx)) {
     return TableForm{TableForm::Kind::kWorkbook, options.at(Option::kXlsx)};
   }
+  if (options.contains(Option::kSqlite)) {
+    return TableForm{TableForm::Kind::kDatabase, options.at(Option::kSqlite)};
+  }
   return std::nullopt;
 }
 
@@ -392,8 +399,12 @@ std::variant<CommandRun, std::string> ReadCommand(const Words& words) {
   if (words.options.contains(Option::kPdf)) run.output.pdf = words.options.at(Option::kPdf);
   if (auto error = ReadOrder(words.options, run)) return *error;
   if (run.output.table && run.output.table->kind == TableForm::Kind::kWorkbook &&
-      run.output.table->workbook.empty()) {
+      run.output.table->file.empty()) {
     return std::string("'--xlsx' needs a file name");
+  }
+  if (run.output.table && run.output.table->kind == TableForm::Kind::kDatabase &&
+      (run.output.table->file.empty() || IsStandardOutputName(run.output.table->file.string()))) {
+    return std::string("'--sqlite' needs the name of a file (a database is not standard output)");
   }
   return run;
 }

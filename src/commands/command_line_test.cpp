@@ -47,7 +47,9 @@ std::string TableText(const CommandOutput& output) {
     case TableForm::Kind::kJsonLines:
       return " json";
     case TableForm::Kind::kWorkbook:
-      return " xlsx " + output.table->workbook.string();
+      return " xlsx " + output.table->file.string();
+    case TableForm::Kind::kDatabase:
+      return " sqlite " + output.table->file.string();
   }
   return "";
 }
@@ -128,6 +130,9 @@ TEST(CommandLineTest, EverySpellingOfAnOptionAsksForWhatThePlainOneDoes) {
       {{"export", "--csv"}, {{"export"}, {"--cs", "export"}, {"export", "--"}}},
       {{"export", "--xlsx", "members.xlsx"},
        {{"export", "--x", "members.xlsx"}, {"--xlsx=members.xlsx", "--", "export"}}},
+      {{"report", "logons", "--minimum", "5", "--sqlite", "logons.db"},
+       {{"report", "logons", "-m5", "--sq", "logons.db"},
+        {"--sqlite=logons.db", "report", "logons", "-m5"}}},
   };
   for (const Case& c : cases) {
     const std::string plain = Described(Read(c.plain));
@@ -214,6 +219,14 @@ TEST(CommandLineTest, AWrongArgumentIsRefusedWithTwoAndALineNamingIt) {
       {{"export", "everyone"}, "export does not take 'everyone'"},
       {{"report", "complete", "--xlsx"}, "'--xlsx' needs a value"},
       {{"export", "--xlsx", ""}, "'--xlsx' needs a file name"},
+      {{"export", "--sqlite", "-"},
+       "'--sqlite' needs the name of a file (a database is not standard output)"},
+      {{"labels", "-f1", "-t2", "--sqlite", "/dev/stdout"},
+       "'--sqlite' needs the name of a file (a database is not standard output)"},
+      {{"report", "complete", "--sqlite", "a.db", "--csv"},
+       "'--csv' and '--sqlite' exclude each other"},
+      {{"labels", "-f1", "-t9", "--sheet", "5160", "--sqlite", "o.db"},
+       "'--sqlite' is not for a sheet's PDF"},
       {{"templates", "--json"}, "templates does not take '--json'"},
       {{"--json"}, "'--json' needs a command: report, labels, templates, export, sheets or check"},
       {{"--help", "nothing"}, "unknown command 'nothing'"},
@@ -365,10 +378,12 @@ TEST(CommandLineTest, HelpShowsEveryCommandReportAndOption) {
   const std::string& text = answer->to_standard_output;
   for (const std::string_view part : {"rollbook [-C DIR] COMMAND [OPTION]...",
                                       "  report NAME [--minimum N | --from N --to N | --text "
-                                      "TEXT]\n         [-p DEST | --csv | --json | --xlsx FILE]\n",
-                                      "  labels --from N --to N [--spacing N] [-p DEST | --csv | "
-                                      "--json | --xlsx FILE]\n",
-                                      "  export [--csv | --json | --xlsx FILE]\n      every member",
+                                      "TEXT]\n         [-p DEST | --csv | --json | --xlsx FILE | "
+                                      "--sqlite FILE]\n",
+                                      "  labels --from N --to N [--spacing N]\n         [-p DEST | "
+                                      "--csv | --json | --xlsx FILE | --sqlite FILE]\n",
+                                      "  export [--csv | --json | --xlsx FILE | --sqlite FILE]\n"
+                                      "      every member",
                                       "  templates [--spacing N] [-p DEST]\n      the two",
                                       "  labels --from N --to N --sheet SHEET (--pdf FILE | -p "
                                       "lp:QUEUE)\n",
@@ -392,6 +407,7 @@ TEST(CommandLineTest, HelpShowsEveryCommandReportAndOption) {
                                       "    --csv",
                                       "    --json",
                                       "    --xlsx FILE",
+                                      "    --sqlite FILE",
                                       "USERS.DAT",
                                       "ROLLBOOK_PRINTER",
                                       "PRINTER.TXT",

@@ -30,6 +30,8 @@ constexpr std::array kOptions{
                "write JSON Lines, one object a line, to standard output", OptionGroup::kOutput},
     OptionSpec{Option::kXlsx, "xlsx", 0, "FILE", "write a workbook to FILE, its text cells as text",
                OptionGroup::kOutput},
+    OptionSpec{Option::kSqlite, "sqlite", 0, "FILE",
+               "write an SQLite database to FILE, whole or not at all", OptionGroup::kOutput},
     OptionSpec{Option::kSheet, "sheet", 0, "SHEET",
                "lay the labels out on SHEET as a PDF (see 'sheets')"},
     OptionSpec{Option::kPdf, "pdf", 0, "FILE", "write the sheet's PDF to FILE, whole or not at all",

@@ -21,6 +21,7 @@ enum class Option {
   kCsv,
   kJson,
   kXlsx,
+  kSqlite,
   kSheet,
   kPdf,
   kStartAt,

@@ -195,7 +195,8 @@ bool AsksForASheet(const GivenOptions& options) {
 
 // The sheet of a run on one, none of the printer lines' options among its options.
 std::variant<SheetRun, CommandError> ReadSheet(const GivenOptions& options, bool labels) {
-  for (const Option lines_only : {Option::kSpacing, Option::kCsv, Option::kJson, Option::kXlsx}) {
+  for (const Option lines_only :
+       {Option::kSpacing, Option::kCsv, Option::kJson, Option::kXlsx, Option::kSqlite}) {
     if (options.contains(lines_only)) {
       return CommandError{Quoted(lines_only) + " is not for a sheet's PDF"};
     }
@@ -250,27 +251,28 @@ Built BuildCheck(std::span<const std::string> operands, const GivenOptions& /*op
 }
 
 constexpr Option kReportOptions[] = {
-    Option::kMinimum, Option::kFrom, Option::kTo,   Option::kText, Option::kPrinter,
-    Option::kCsv,     Option::kJson, Option::kXlsx, Option::kSort, Option::kReverse};
+    Option::kMinimum, Option::kFrom, Option::kTo,     Option::kText, Option::kPrinter, Option::kCsv,
+    Option::kJson,    Option::kXlsx, Option::kSqlite, Option::kSort, Option::kReverse};
 constexpr Option kLabelsOptions[] = {
-    Option::kFrom,    Option::kTo,   Option::kSpacing, Option::kPrinter, Option::kCsv,
-    Option::kJson,    Option::kXlsx, Option::kSheet,   Option::kPdf,     Option::kStartAt,
-    Option::kOutline, Option::kSort, Option::kReverse};
+    Option::kFrom,    Option::kTo,      Option::kSpacing, Option::kPrinter, Option::kCsv,
+    Option::kJson,    Option::kXlsx,    Option::kSqlite,  Option::kSheet,   Option::kPdf,
+    Option::kStartAt, Option::kOutline, Option::kSort,    Option::kReverse};
 constexpr Option kTemplatesOptions[] = {Option::kSpacing, Option::kPrinter, Option::kSheet,
                                         Option::kPdf};
-constexpr Option kExportOptions[] = {Option::kCsv, Option::kJson, Option::kXlsx, Option::kSort,
-                                     Option::kReverse};
+constexpr Option kExportOptions[] = {Option::kCsv,    Option::kJson, Option::kXlsx,
+                                     Option::kSqlite, Option::kSort, Option::kReverse};
 
 constexpr CommandSpec kCommands[] = {
     {.name = "report",
      .synopsis = "NAME [--minimum N | --from N --to N | --text TEXT]\n"
-                 "         [-p DEST | --csv | --json | --xlsx FILE]",
+                 "         [-p DEST | --csv | --json | --xlsx FILE | --sqlite FILE]",
      .summary = "one report: NAME and what it takes are below",
      .options = kReportOptions,
      .build = &BuildReport,
      .example = "rollbook report logons --minimum 100 --printer - | less"},
     {.name = "labels",
-     .synopsis = "--from N --to N [--spacing N] [-p DEST | --csv | --json | --xlsx FILE]",
+     .synopsis = "--from N --to N [--spacing N]\n"
+                 "         [-p DEST | --csv | --json | --xlsx FILE | --sqlite FILE]",
      .summary = "mailing labels for the security levels --from N --to N",
      .options = kLabelsOptions,
      .build = &BuildLabels,
@@ -287,7 +289,7 @@ constexpr CommandSpec kCommands[] = {
      .sheet_summary = "one page of the sheet's label edges, each numbered, as a PDF",
      .example = "rollbook templates --spacing 2 --printer /dev/usb/lp0"},
     {.name = "export",
-     .synopsis = "[--csv | --json | --xlsx FILE]",
+     .synopsis = "[--csv | --json | --xlsx FILE | --sqlite FILE]",
      .summary = "every member with every field and the record number",
      .options = kExportOptions,
      .build = &BuildExport,

@@ -1,6 +1,7 @@
 #include "commands/member_table.h"
 
 #include "base/failure.h"
+#include "database/database_writer.h"
 #include "tabular/csv_writer.h"
 #include "tabular/json_lines_writer.h"
 
@@ -19,15 +20,14 @@ auto NamedAfter(const WholeFile& file, Step&& step) {
   }
 }
 
-// A workbook written whole into its target: the writer's failures named after it, the target
-// taking the workbook only once the writer finished it.
-class WholeWorkbook : public TableWriter {
+// A workbook or a database written whole into its target: the writer's failures named after
+// it, the target taking the file only once the writer finished it.
+class WholeTable : public TableWriter {
  public:
-  WholeWorkbook(WholeFile file, const WorkbookMaker& maker, const MemberSheet& sheet,
-                std::span<const Column> columns)
-      : file_(std::move(file)), writer_(NamedAfter(file_, [&] {
-          return maker.Make(file_.Name(), sheet.name, sheet.title, columns);
-        })) {}
+  // `make` makes the writer of the file it is given.
+  template <typename Make>
+  WholeTable(WholeFile file, Make&& make)
+      : file_(std::move(file)), writer_(NamedAfter(file_, [&] { return make(file_); })) {}
 
   void Row(std::span<const Cell> cells) override {
     NamedAfter(file_, [&] { writer_->Row(cells); });
@@ -49,8 +49,18 @@ std::unique_ptr<TableWriter> MakeWriter(const TableForm& form, const WorkbookMak
     case TableForm::Kind::kJsonLines:
       return std::make_unique<JsonLinesWriter>(columns, write);
     case TableForm::Kind::kWorkbook:
-      return std::make_unique<WholeWorkbook>(WholeFile::Open(form.workbook.string(), rules),
-                                             workbook, sheet, columns);
+      return std::make_unique<WholeTable>(
+          WholeFile::Open(form.file.string(), rules), [&](const WholeFile& file) {
+            return workbook.Make(file.Name(), sheet.name, sheet.title, columns);
+          });
+    case TableForm::Kind::kDatabase: {
+      WholeFileRules file_only = rules;
+      file_only.standard_output = false;
+      return std::make_unique<WholeTable>(
+          WholeFile::Open(form.file.string(), file_only), [&](const WholeFile& file) {
+            return std::make_unique<DatabaseWriter>(file.fd(), sheet.name, columns, sheet.numbered);
+          });
+    }
     case TableForm::Kind::kCsv:
       break;
   }

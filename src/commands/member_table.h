@@ -12,15 +12,17 @@
 
 namespace rollbook {
 
-// The form of a table of members: CSV or JSON Lines to standard output, or a workbook file.
+// The form of a table of members: CSV or JSON Lines to standard output, or a workbook or a
+// database file.
 struct TableForm {
-  enum class Kind { kCsv, kJsonLines, kWorkbook };
+  enum class Kind { kCsv, kJsonLines, kWorkbook, kDatabase };
   Kind kind = Kind::kCsv;
-  std::filesystem::path workbook;  // kWorkbook: the file written
+  std::filesystem::path file;  // kWorkbook, kDatabase: the file written
 };
 
 // A table of members being written in its form, one member at a time; a workbook by what
-// `workbook` makes, as a whole file of `rules` (WholeFile).
+// `workbook` makes, a workbook or a database as a whole file of `rules` (WholeFile; a database
+// never to standard output).
 class MemberTable {
  public:
   MemberTable(MemberSheet sheet, const TableForm& form, const WorkbookMaker& workbook,

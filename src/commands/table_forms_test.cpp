@@ -25,7 +25,7 @@ using test_support::TableReader;
 using test_support::Text;
 
 constexpr TableReader kReaders[] = {TableReader::kCsv, TableReader::kJsonLines,
-                                    TableReader::kWorkbook};
+                                    TableReader::kWorkbook, TableReader::kDatabase};
 
 const char* NameOf(TableReader reader) {
   switch (reader) {
@@ -35,12 +35,14 @@ const char* NameOf(TableReader reader) {
       return "JSON Lines";
     case TableReader::kWorkbook:
       return "workbook";
+    case TableReader::kDatabase:
+      return "database";
   }
   return "";
 }
 
-// `command` in the form that `reader` reads, the workbook going to `workbook`.
-CommandRun InForm(const Command& command, TableReader reader, const fs::path& workbook) {
+// `command` in the form that `reader` reads, a workbook or a database going to `file`.
+CommandRun InForm(const Command& command, TableReader reader, const fs::path& file) {
   CommandRun run{command, {}};
   switch (reader) {
     case TableReader::kCsv:
@@ -50,7 +52,10 @@ CommandRun InForm(const Command& command, TableReader reader, const fs::path& wo
       run.output.table = TableForm{TableForm::Kind::kJsonLines, {}};
       break;
     case TableReader::kWorkbook:
-      run.output.table = TableForm{TableForm::Kind::kWorkbook, workbook};
+      run.output.table = TableForm{TableForm::Kind::kWorkbook, file};
+      break;
+    case TableReader::kDatabase:
+      run.output.table = TableForm{TableForm::Kind::kDatabase, file};
       break;
   }
   return run;
@@ -74,16 +79,20 @@ TableRun RunTable(const CommandRun& command, const fs::path& user_file) {
 }
 
 // What `reader` reads of the table `command` writes on `user_file`: from standard output, or
-// from the workbook.
+// from the workbook or the database.
 std::optional<std::string> ReadBack(const Command& command, TableReader reader,
                                     const test_support::TempUserFile& user_file) {
-  const fs::path workbook = user_file.folder() / "table.xlsx";
-  const TableRun run = RunTable(InForm(command, reader, workbook), user_file.path());
+  const bool to_file = reader == TableReader::kWorkbook || reader == TableReader::kDatabase;
+  const fs::path table =
+      user_file.folder() / (reader == TableReader::kWorkbook ? "table.xlsx" : "table.db");
+  const TableRun run = RunTable(InForm(command, reader, table), user_file.path());
   EXPECT_EQ(run.end.status, 0) << run.end.standard_error;
   EXPECT_EQ(run.printer_opens, 0) << "nothing goes to the printer";
-  if (reader == TableReader::kWorkbook) {
-    EXPECT_EQ(run.out, "") << "the workbook goes to its file alone";
-    return test_support::ReadTable(reader, workbook);
+  if (to_file) {
+    EXPECT_EQ(run.out, "") << "the table goes to its file alone";
+    auto read = test_support::ReadTable(reader, table);
+    fs::remove(table);
+    return read;
   }
   const fs::path file = user_file.folder() / "table.out";
   test_support::WriteFileText(file, run.out);
@@ -99,6 +108,19 @@ std::string SheetLines(std::string_view name, std::string_view filter, std::stri
          "\nfooter Page &P of &N\n";
 }
 
+// The lines ReadTable gives about a database's one table: the columns typed as the first row's
+// values are, the first one the key where `keyed`.
+std::string TableLines(std::string_view name, const std::vector<std::string>& names,
+                       const std::vector<ReadCell>& first_row, bool keyed) {
+  std::string columns;
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    if (at > 0) columns += "; ";
+    columns += names[at] + (first_row[at].number ? " INTEGER" : " TEXT");
+    if (at == 0 && keyed) columns += " KEY";
+  }
+  return "table " + std::string(name) + "\ncolumns " + columns + "\n";
+}
+
 TEST(TableFormsTest, TheExportHasEveryFieldOfEveryMemberInEachForm) {
   if (test_support::MissingReader(TableReader::kWorkbook)) {
     GTEST_SKIP() << *test_support::MissingReader(TableReader::kWorkbook);
@@ -109,10 +131,13 @@ TEST(TableFormsTest, TheExportHasEveryFieldOfEveryMemberInEachForm) {
     SCOPED_TRACE(NameOf(reader));
     const std::string rows = test_support::ReadRows(reader, test_support::ExportColumnNames(),
                                                     test_support::AwkwardMembersExport());
+    const auto members = test_support::AwkwardMembersExport();
     const std::string sheet =
         reader == TableReader::kWorkbook
             ? SheetLines("members", "A1:P5", "A B C D E F G H I J K L M N O P",
                          "11 16 16 16 16 11 11 11 15 15 16 26 26 11 11 15", "Members")
+        : reader == TableReader::kDatabase
+            ? TableLines("members", test_support::ExportColumnNames(), members.front(), true)
             : "";
     EXPECT_EQ(ReadBack(export_command, reader, file), sheet + rows);
   }
@@ -157,8 +182,12 @@ TEST(TableFormsTest, AReportAndTheLabelsHaveTheirColumnsAndSelectedMembersInEach
     for (const TableReader reader : kReaders) {
       SCOPED_TRACE(NameOf(reader));
       const std::string rows = test_support::ReadRows(reader, c.names, c.rows);
-      EXPECT_EQ(ReadBack(c.command, reader, file),
-                (reader == TableReader::kWorkbook ? c.sheet : "") + rows);
+      const std::string lines = reader == TableReader::kWorkbook ? c.sheet
+                                : reader == TableReader::kDatabase
+                                    ? TableLines(c.sheet.substr(6, c.sheet.find('\n') - 6), c.names,
+                                                 c.rows.front(), false)
+                                    : "";
+      EXPECT_EQ(ReadBack(c.command, reader, file), lines + rows);
     }
   }
 }
@@ -185,6 +214,16 @@ TEST(TableFormsTest, AUserFileThatFailsWhileItIsReadLeavesNoWorkbook) {
   EXPECT_EQ(run.end.status, 1);
   EXPECT_EQ(run.end.standard_error, "rollbook: /proc/self/mem: Input/output error\n");
   EXPECT_TRUE(fs::is_empty(folder.path())) << "neither the workbook nor its folder is left";
+}
+
+TEST(TableFormsTest, ADatabaseIsNeverWrittenOverTheUserFile) {
+  const test_support::TempUserFile file(test_support::AwkwardMembersFile());
+  const TableRun run =
+      RunTable(InForm(ExportCommand{}, TableReader::kDatabase, file.path()), file.path());
+  EXPECT_EQ(run.end.status, 1);
+  EXPECT_NE(run.end.standard_error.find("the user file is never written"), std::string::npos)
+      << run.end.standard_error;
+  EXPECT_EQ(test_support::FileText(file.path()), test_support::AwkwardMembersFile());
 }
 
 TEST(TableFormsTest, AWorkbookThatCannotBeWrittenFailsWithOneAndLeavesNothing) {
