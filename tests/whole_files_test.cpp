@@ -414,6 +414,29 @@ bool PrivateDeviceFolder() {
          ::symlink("/proc/self/fd", "/dev/fd") == 0;
 }
 
+// Nothing is made or replaced among the devices: a node there and a new name there are both
+// refused (in a /dev of the test's own).
+TEST(WholeFilesTest, NothingIsMadeOrReplacedAmongTheDevices) {
+  for (const Destination& destination : kDestinations) {
+    for (const char* target : {"/dev/null", "/dev/new.out"}) {
+      SCOPED_TRACE(std::string(destination.name) + ", " + target);
+      const TempFolder board;
+      WriteFileText(board / "USERS.DAT", NumberedMembers(3));
+      Launch launch;
+      launch.arguments = destination.arguments(target);
+      launch.folder = board.path();
+      launch.prepare = [] {
+        return PrivateDeviceFolder() && ::mknod("/dev/null", S_IFCHR | 0666, makedev(1, 3)) == 0;
+      };
+      const Ended ended = Start(launch);
+      if (ended.status == 77) GTEST_SKIP() << "no private mount namespace here";
+      EXPECT_EQ(ended.status, 1);
+      EXPECT_TRUE(IsOneLine(ended.err) && ended.err.starts_with("rollbook: " + std::string(target)))
+          << ended.err;
+    }
+  }
+}
+
 // "-", /dev/stdout and /dev/fd/1 are standard output: a log opened for appending gets the file
 // after its earlier lines, and stays the same file; /dev/stderr's link to a log is refused.
 TEST(WholeFilesTest, StandardOutputAppendedToIsNeverReplaced) {

@@ -202,7 +202,9 @@ void WholeFile::PutInPlace() {
     // which the rename then puts over the old file.
     if (present) temporary_ = TemporaryName();
     const std::string& first = present ? temporary_ : name_;
-    if (::linkat(AT_FDCWD, self.c_str(), folder_.get(), first.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    // By the descriptor itself where the program may (CAP_DAC_READ_SEARCH), else through /proc.
+    if (::linkat(fd_.get(), "", folder_.get(), first.c_str(), AT_EMPTY_PATH) != 0 &&
+        ::linkat(AT_FDCWD, self.c_str(), folder_.get(), first.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       const int error = errno;
       if (present) temporary_.clear();
       Fail(std::strerror(error));
