@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "test_support/awkward_members.h"
@@ -37,11 +39,17 @@ TEST(MemberSheetTest, TextFieldsAreDecodedAndCleaned) {
   }
 }
 
-// The names of a sheet's columns, a number column's marked with "#".
+// The names of a sheet's columns, a number column's (its cell in a member's row is a number)
+// marked with "#".
 std::vector<std::string> ColumnNames(const MemberSheet& sheet) {
+  MemberRow row;
+  sheet.Fill(RecordBuilder().record(), 1, row);
+  const std::vector<Column> columns = sheet.Columns();
+  EXPECT_EQ(row.cells.size(), columns.size());
   std::vector<std::string> names;
-  for (const Column& column : sheet.Columns()) {
-    names.push_back(std::string(column.name) + (column.kind == Column::Kind::kNumber ? "#" : ""));
+  for (std::size_t at = 0; at < columns.size() && at < row.cells.size(); ++at) {
+    const bool number = std::holds_alternative<std::int64_t>(row.cells[at]);
+    names.push_back(std::string(columns[at].name) + (number ? "#" : ""));
   }
   return names;
 }

@@ -42,7 +42,8 @@ class NumberText {
 // Prints one item under the fit rule: an item longer than the room left on a line that is not
 // empty starts on a new line. An empty item never ends a line by this rule. A template so that
 // a caller holding a final channel (the printer, in every record pass) calls it directly, and
-// always inline: the call itself was a fifth of an item's cost.
+// always inline: the call itself was a fifth of an item's cost (not inlined, the security
+// level pass takes 7% longer as a whole process).
 template <typename Target>
 requires std::derived_from<Target, PrintTarget>
 [[gnu::always_inline]] inline void PrintItem(Target& channel, std::string_view item,

@@ -37,10 +37,15 @@ TEST(MakePrinterOpenerTest, ATerminatingSignalIsAStopAndTheLinesBeforeItAreSent)
   PrinterOptions options;
   options.loop = &loop;
   PrintThrough(path, "sent\r\n", options);
-  EXPECT_FALSE(MakePrinterOpener(path, options)->Open()->StopPending());
+  {
+    const auto before = MakePrinterOpener(path, options)->Open();
+    ASSERT_NE(before->StopFlag(), nullptr);
+    EXPECT_FALSE(before->StopFlag()->load());
+  }
   kill(getpid(), SIGTERM);
   auto device = MakePrinterOpener(path, options)->Open();
-  EXPECT_TRUE(device->StopPending());
+  ASSERT_NE(device->StopFlag(), nullptr);
+  EXPECT_TRUE(device->StopFlag()->load());
   try {
     device->Write("before the signal\r\n");
     ADD_FAILURE() << "the program went on";

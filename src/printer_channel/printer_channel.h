@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -7,10 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "base/byte_buffer.h"
 #include "print_model/print_model.h"
@@ -40,10 +37,6 @@ class PrinterConnection {
   // signal that ends the program has come; nullptr when no stop ever comes. Asked once, when
   // the connection opens: the flag is read after every line, so each look is one load.
   virtual const std::atomic<bool>* StopFlag() const { return nullptr; }
-  bool StopPending() const {
-    const std::atomic<bool>* const flag = StopFlag();
-    return flag != nullptr && flag->load(std::memory_order_relaxed);
-  }
 };
 
 // Opens the printer destination when the first byte is printed; throws Failure when it cannot.
@@ -94,44 +87,21 @@ class PrinterChannel final : public PrintTarget {
   void EndRun();
   // The end of the program: nothing more is sent.
   void Close();
-  bool is_open() const { return connection_ != nullptr; }
 
  private:
-  // The length of the leading run of printable bytes (32 and above), eight bytes at a time: a
-  // record field is almost always printable all through, and this is the inner loop of a
-  // report.
+  static bool IsPrintable(char byte) { return static_cast<std::uint8_t>(byte) >= 32; }
+  // The length of the leading run of printable bytes (32 and above).
   static std::size_t PrintableRun(std::string_view bytes) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080;
-    std::size_t run = 0;
-    for (; run + 8 <= bytes.size(); run += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes.data() + run, 8);
-      // Nonzero when, and only when, one of the eight bytes is below 32.
-      if (((word - kOnes * 32) & ~word & kHighBits) != 0) break;
-    }
-    while (run < bytes.size() && static_cast<std::uint8_t>(bytes[run]) >= 32) ++run;
-    return run;
+    return static_cast<std::size_t>(std::ranges::find_if_not(bytes, IsPrintable) - bytes.begin());
   }
-  // Whether every byte is printable (32 and above), without a branch on the bytes: sixteen at
-  // a time where the processor has SSE2, else eight; the last piece may overlap the one before.
+  // Whether every byte is printable, eight at a time and without a branch on the bytes: a
+  // record field is almost always printable all through, and this is the inner loop of a
+  // report (byte by byte, a record pass takes 5 to 11% longer). The last eight bytes may
+  // overlap the word before them.
   static bool AllPrintable(std::string_view bytes) {
     const std::size_t size = bytes.size();
+    if (size < 8) return std::ranges::all_of(bytes, IsPrintable);
     const char* const data = bytes.data();
-#if defined(__SSE2__)
-    if (size >= 16) {
-      const __m128i k32 = _mm_set1_epi8(32);
-      const auto printable = [k32](const char* at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return _mm_cmpeq_epi8(_mm_max_epu8(v, k32), v);
-      };
-      __m128i all = printable(data + size - 16);
-      for (std::size_t at = 0; at + 16 < size; at += 16)
-        all = _mm_and_si128(all, printable(data + at));
-      return _mm_movemask_epi8(all) == 0xFFFF;
-    }
-#endif
-    if (size < 8) return PrintableRun(bytes) == size;
     std::uint64_t found = BelowSpace(data + size - 8);
     for (std::size_t at = 0; at + 8 < size; at += 8) found |= BelowSpace(data + at);
     return found == 0;

@@ -41,10 +41,10 @@ using test_support::TempFolder;
 using test_support::Text;
 
 const Column kColumns[] = {
-    {"Name", Column::Kind::kText, 16},
-    {"Zip Code", Column::Kind::kText, 11},
-    {"Times On", Column::Kind::kNumber, 11},
-    {"Lost Carriers", Column::Kind::kNumber, 6},
+    {"Name", 16},
+    {"Zip Code", 11},
+    {"Times On", 11},
+    {"Lost Carriers", 6},
 };
 
 // The files and folders in `folder`, by name.
