@@ -127,6 +127,7 @@ command_test() {
   setup
   local failed=()
   run_tests default || failed+=(default)
+  run_tests package || failed+=(package)
   build sanitize
   run_tests sanitize || failed+=(sanitize)
   if command -v clang++ >/dev/null && [[ -z "$(missing_packages "${FUZZ_PACKAGES[@]}")" ]]; then

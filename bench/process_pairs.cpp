@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -46,7 +47,7 @@ std::vector<std::string> Joined(std::vector<std::string> front,
 // The commands of a pair that print into `printer`, in the order they run: the program, then
 // the C writer in blocks, the same with the C++ runtime loaded, and the C writer a line at a
 // time.
-enum Contestant { kProgram, kBlock, kBlockCxx, kLine, kContestants };
+enum Contestant : std::size_t { kProgram, kBlock, kBlockCxx, kLine, kContestants };
 using Commands = std::array<std::vector<std::string>, kContestants>;
 
 // `printer`: the program's printer setting; `written`: the path the C writer writes, the same
@@ -85,13 +86,13 @@ std::size_t CheckSameBytes(const Programs& programs, const BenchFiles& files,
                            const CommandPass& pass, int records) {
   const std::filesystem::path folder = files.UserFile(records).parent_path();
   std::vector<std::string> printed;
-  for (int which = 0; which < kContestants; ++which) {
+  for (std::size_t which = 0; which < kContestants; ++which) {
     const auto file = files.OutputFile("check-" + std::to_string(which));
     Truncate(file);
     RunProcess(CommandsFor(programs, pass, file.string())[which], folder);
     printed.push_back(WithoutDateLine(ReadWhole(file)));
   }
-  for (int which = kBlock; which < kContestants; ++which) {
+  for (std::size_t which = kBlock; which < kContestants; ++which) {
     if (printed[which] != printed[kProgram]) {
       throw std::runtime_error("the C writer's bytes are not the program's: " +
                                std::string(pass.name));
@@ -111,13 +112,13 @@ struct PairRow {
 PairRow TimePair(const Commands& commands, const std::filesystem::path& folder,
                  const std::filesystem::path& file, PipeDrain* drain, std::size_t bytes,
                  bool with_line, int runs, const std::filesystem::path& output) {
-  const int contestants = with_line ? kContestants : kLine;
+  const std::size_t contestants = with_line ? kContestants : kLine;
   std::vector<double> cpu[kContestants], wall[kContestants], cpu_ratio[kContestants],
       wall_ratio_block;
   long peak = 0;
   for (int run = 0; run < runs; ++run) {
     Figures figures[kContestants];
-    for (int which = 0; which < contestants; ++which) {
+    for (std::size_t which = 0; which < contestants; ++which) {
       if (drain == nullptr) Truncate(file);
       figures[which] = RunProcess(commands[which], folder, output);
       if (drain != nullptr) drain->AwaitDrained(bytes);
@@ -129,7 +130,7 @@ PairRow TimePair(const Commands& commands, const std::filesystem::path& folder,
     wall_ratio_block.push_back(figures[kProgram].wall_seconds / figures[kBlock].wall_seconds);
   }
   PairRow row;
-  for (int which = 0; which < contestants; ++which) {
+  for (std::size_t which = 0; which < contestants; ++which) {
     row.figures[which] = Figures{Median(cpu[which]), Median(wall[which]), 0};
     row.cpu_ratio[which] = Median(cpu_ratio[which]);
   }
@@ -315,7 +316,7 @@ void RunProcessPairs(const Programs& programs, const BenchFiles& files, PipeDrai
                     program.cpu_seconds * 1e3, program.wall_seconds * 1e3,
                     row.figures[kBlock]->cpu_seconds * 1e3, row.cpu_ratio[kBlock],
                     row.wall_ratio_block);
-        for (const int which : {kBlockCxx, kLine}) {
+        for (const std::size_t which : {kBlockCxx, kLine}) {
           if (row.figures[which]) {
             std::printf(" %9.2f %9.2f", row.figures[which]->cpu_seconds * 1e3,
                         row.cpu_ratio[which]);

@@ -71,7 +71,7 @@ void RegisterReader(const BenchFiles& files, int records) {
   const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(user_file));
   benchmark::RegisterBenchmark(ReaderName(records).c_str(),
                                [user_file, bytes](auto& state) {
-                                 for (auto _ : state) {
+                                 for ([[maybe_unused]] auto _ : state) {
                                    UserFileReader reader(user_file);
                                    reader.Open();
                                    std::int64_t count = 0;
@@ -85,7 +85,7 @@ void RegisterReader(const BenchFiles& files, int records) {
       ->UseRealTime();
   benchmark::RegisterBenchmark(BlockReadName(records).c_str(),
                                [user_file, bytes](auto& state) {
-                                 for (auto _ : state)
+                                 for ([[maybe_unused]] auto _ : state)
                                    benchmark::DoNotOptimize(ReadInBlocks(user_file));
                                  state.SetBytesProcessed(state.iterations() * bytes);
                                })
@@ -125,7 +125,7 @@ void RegisterPass(const BenchFiles& files, ReferenceOutputs& references, const P
       PassName(label, records).c_str(),
       [&references, &pass, records, user_file, bytes, output, destination](auto& state) {
         const std::string& printed = references.Of(pass, records);
-        for (auto _ : state) {
+        for ([[maybe_unused]] auto _ : state) {
           state.PauseTiming();
           destination.Empty(output);
           state.ResumeTiming();
@@ -141,7 +141,7 @@ void RegisterPass(const BenchFiles& files, ReferenceOutputs& references, const P
   const auto floor = [&references, &pass, records, output, destination](auto write) {
     return [&references, &pass, records, output, destination, write](benchmark::State& state) {
       const std::string& printed = references.Of(pass, records);
-      for (auto _ : state) {
+      for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
         destination.Empty(output);
         state.ResumeTiming();
@@ -168,7 +168,7 @@ void RegisterPass(const BenchFiles& files, ReferenceOutputs& references, const P
 
 void RegisterKeyEcho() {
   benchmark::RegisterBenchmark(kKeyEchoName, [](auto& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(TypeAtPrompt(kKeysPerPrompt));
+    for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(TypeAtPrompt(kKeysPerPrompt));
     state.SetItemsProcessed(state.iterations() * kKeysPerPrompt);
     state.counters["keys"] = kKeysPerPrompt;
   })->Unit(benchmark::kMicrosecond);

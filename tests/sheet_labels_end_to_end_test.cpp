@@ -77,6 +77,8 @@ TEST_F(SheetLabelsTest, PagesForOneSheetOneMoreAndAStartFurtherOn) {
     const auto pages = PdfWords(folder_ / "labels.pdf");
     ASSERT_EQ(pages.size(), c.pages);
     // The first label in the start cell, the last member's on the last page.
+    ASSERT_FALSE(pages.empty());
+    ASSERT_FALSE(pages[0].words.empty());
     std::string first_words;
     for (const PdfWord& word : pages[0].words) first_words += word.text + " ";
     EXPECT_TRUE(first_words.starts_with("Member 1 1 Elm Street Erie PA 16501 ")) << first_words;

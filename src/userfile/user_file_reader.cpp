@@ -13,6 +13,10 @@
 
 namespace rollbook {
 
+// A user file may pass 2 GiB: built without 64-bit offsets (i386 without
+// _FILE_OFFSET_BITS=64) the reader could not go past it.
+static_assert(sizeof(off_t) >= 8, "the user file's offsets need 64 bits");
+
 namespace {
 
 // Records read from the file in one go: about 400 KB, few enough reads that the system calls
