@@ -53,9 +53,6 @@ IntegerAnswer ToInteger(Decimal number) {
   std::string whole;
   std::string fraction;
   if (number.exponent >= 0) {
-    if (number.digits.size() + static_cast<std::size_t>(number.exponent) > 6) {
-      return NumberOverflow{};
-    }
     whole = number.digits + std::string(static_cast<std::size_t>(number.exponent), '0');
   } else {
     const auto shift = static_cast<std::size_t>(-number.exponent);

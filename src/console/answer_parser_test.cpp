@@ -71,6 +71,8 @@ TEST(ParseIntegerAnswer, Table) {
       {"1..2", kRejected},
       {"0E99999", kValue, 0},
       {"1E-99999", kValue, 0},
+      {"1E99999999999999999999", kOverflow},  // an exponent beyond any integer type
+      {"1E-99999999999999999999", kValue, 0},
   };
   for (const Case& c : cases) {
     const IntegerAnswer parsed = ParseIntegerAnswer(c.answer);

@@ -3,7 +3,6 @@
 namespace rollbook {
 
 void LabelGap(Console& console, const LabelSpacing& spacing) {
-  if (spacing.lines < 1 || spacing.lines > kMostLabelSpacing) return;
   for (int line = 0; line < spacing.lines; ++line) PrinterLine(console, "");
 }
 

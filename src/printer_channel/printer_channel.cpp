@@ -100,14 +100,14 @@ void PrinterChannel::HandOverBeforeStop() {
 
 // A print statement still open stays in the channel: what a stop cuts short is not sent.
 void PrinterChannel::SendWaiting() {
-  if (connection_ == nullptr || closed_) return;
+  if (connection_ == nullptr) return;
   HandOver();
   connection_->Flush();
 }
 
 void PrinterChannel::BeginRun(std::string_view name) {
   run_name_ = name;
-  if (connection_ == nullptr || closed_) return;
+  if (connection_ == nullptr) return;
   HandOver();
   connection_->BeginRun(run_name_);
 }

@@ -198,5 +198,28 @@ TEST(PrinterChannel, AStopSendsTheLinesFinishedBeforeItAndEndsTheProgram) {
   }
 }
 
+TEST(PrinterChannel, AfterTheCloseNothingIsOpenedOrSent) {
+  struct Case {
+    const char* name;
+    bool opened_before;
+  };
+  for (const Case c : {Case{"open", true}, Case{"never opened", false}}) {
+    MemoryPrinterOpener memory;
+    PrinterChannel printer(memory);
+    if (c.opened_before) {
+      PrintItem(printer, "sent", Ending::kNewLine);
+      printer.SendWaiting();
+    }
+    printer.Close();
+    printer.BeginRun("after");
+    PrintItem(printer, "after the close", Ending::kNewLine);
+    printer.Flush();
+    printer.SendWaiting();
+    printer.EndRun();
+    EXPECT_EQ(memory.opens(), c.opened_before ? 1 : 0) << c.name;
+    EXPECT_EQ(memory.bytes(), c.opened_before ? "sent\r\n" : "") << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace rollbook

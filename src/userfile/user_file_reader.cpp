@@ -47,8 +47,8 @@ void UserFileReader::Fail(std::string message, int error, std::source_location w
 // Creates the missing file without following a link or replacing anything that appeared in
 // the meantime, then opens it for reading like any other.
 UniqueFd UserFileReader::CreateEmpty() const {
-  const UniqueFd created(
-      ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  // With O_EXCL a link at the path, even a dangling one, is never followed.
+  const UniqueFd created(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
   if (!created.valid() && errno != EEXIST) FailWith(errno);
   UniqueFd fd = OpenForReading(path_);
   if (!fd.valid() && errno == ENOENT) Fail("Path/File access error", ENOENT);

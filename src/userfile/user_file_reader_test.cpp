@@ -173,6 +173,13 @@ TEST_F(UserFileTest, OpenFailuresGiveTheirStopMessages) {
       {"a folder that does not exist",
        [](const fs::path& folder) { return folder / "gone" / "USERS.DAT"; }, "Path not found",
        "No such file or directory"},
+      // Opened without waiting for a writer, then refused as no regular file.
+      {"a named pipe",
+       [](const fs::path& folder) {
+         EXPECT_EQ(::mkfifo((folder / "PIPE.DAT").c_str(), 0600), 0);
+         return folder / "PIPE.DAT";
+       },
+       "Path/File access error", ""},
   };
   for (const Case& c : cases) {
     const fs::path path = c.prepare(folder_);
