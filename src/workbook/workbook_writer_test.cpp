@@ -174,7 +174,7 @@ TEST(WorkbookWriterTest, TooFewDescriptorsFailWithTheProgramsOneLine) {
 
 // A sheet holds 1048576 rows: the names and 1048575 members, and not one more.
 TEST(WorkbookWriterTest, ASheetTakesRowsUpToItsLimitAndNotOneMore) {
-  const Column one[] = {{"Number", Column::Kind::kNumber, 8}};
+  const Column one[] = {{"Number", 8}};
   const TempFolder folder;
   WorkbookWriter full(folder / "full.xlsx", "members", "Members", one);
   for (std::uint32_t row = 1; row < WorkbookWriter::kMostRows; ++row) {
