@@ -82,8 +82,11 @@ std::vector<std::uint32_t> SortedRecords(UserFileReader& reader, const MemberOrd
   const std::size_t records = keys.text_field ? keys.text.size() / keys.width : keys.numbers.size();
   std::vector<std::uint32_t> places(records);
   std::iota(places.begin(), places.end(), 0u);
-  std::stable_sort(places.begin(), places.end(), [&](std::uint32_t a, std::uint32_t b) {
+  // Equal keys are ordered by their place in the file, which makes the sort stable in either
+  // direction without the buffer of a stable sort.
+  std::sort(places.begin(), places.end(), [&](std::uint32_t a, std::uint32_t b) {
     const int compared = Compare(keys, a, b);
+    if (compared == 0) return a < b;
     return order.reverse ? compared > 0 : compared < 0;
   });
   for (std::uint32_t& place : places) ++place;

@@ -24,8 +24,8 @@ const MemberField* FieldOfSortName(std::string_view name);
 // "first-name, last-name, ...".
 std::string SortNames();
 
-// The numbers (from 1) of every whole record of the reader's file in `order`: a stable sort, so
-// that members of equal keys keep their file order in either direction; text compared as the
+// The numbers (from 1) of every whole record of the reader's file in `order`: members of equal
+// keys keep their file order in either direction; text compared as the
 // search compares (code page 437 bytes, a to z folded to upper case, the whole field), numbers
 // as numbers. One pass over the file; it holds one key and one record number per member.
 std::vector<std::uint32_t> SortedRecords(UserFileReader& reader, const MemberOrder& order);
