@@ -14,16 +14,16 @@ constexpr std::size_t kInt32Width = 11;
 
 Column ColumnOf(const MemberField& field) {
   if (field.kind == MemberField::Kind::kText) {
-    return {field.name, field.field.width};
+    return {field.name, Column::Kind::kText, field.field.width};
   }
-  return {field.name, field.field.width == 2 ? kInt16Width : kInt32Width};
+  return {field.name, Column::Kind::kNumber, field.field.width == 2 ? kInt16Width : kInt32Width};
 }
 
 }  // namespace
 
 std::vector<Column> MemberSheet::Columns() const {
   std::vector<Column> columns;
-  if (numbered) columns.push_back({kRecordColumn, kInt32Width});
+  if (numbered) columns.push_back({kRecordColumn, Column::Kind::kNumber, kInt32Width});
   for (const MemberField& field : fields) columns.push_back(ColumnOf(field));
   return columns;
 }

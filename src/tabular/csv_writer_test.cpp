@@ -8,8 +8,8 @@
 namespace rollbook {
 namespace {
 
-constexpr Column kText{"Name", 16};
-constexpr Column kNumber{"Count", 11};
+constexpr Column kText{"Name", Column::Kind::kText, 16};
+constexpr Column kNumber{"Count", Column::Kind::kNumber, 11};
 
 std::string Written(std::span<const Column> columns, const std::vector<std::vector<Cell>>& rows) {
   std::string out;
@@ -51,7 +51,7 @@ TEST(CsvWriterTest, NumbersArePlainSignedDecimals) {
 }
 
 TEST(CsvWriterTest, TheHeaderIsWrittenAloneWithoutRows) {
-  const Column columns[] = {{"Last, First", 16}, kNumber};
+  const Column columns[] = {{"Last, First", Column::Kind::kText, 16}, kNumber};
   EXPECT_EQ(Written(columns, {}), "\"Last, First\",Count\r\n");
 }
 

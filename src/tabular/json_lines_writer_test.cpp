@@ -46,7 +46,7 @@ TEST(JsonLinesWriterTest, TextIsEscapedWhereJsonAsksAndNumbersAreBare) {
       {std::int64_t{0}, "0"},
       {std::int64_t{2147483647}, "2147483647"},
   };
-  const Column columns[] = {{"Field \"x\"", 5}};
+  const Column columns[] = {{"Field \"x\"", Column::Kind::kText, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(Written(columns, {{c.cell}}), "{\"Field \\\"x\\\"\":" + c.value + "}\n");
@@ -54,7 +54,9 @@ TEST(JsonLinesWriterTest, TextIsEscapedWhereJsonAsksAndNumbersAreBare) {
 }
 
 TEST(JsonLinesWriterTest, EachRowIsOneObjectOnItsOwnLineInColumnOrder) {
-  const Column columns[] = {{"Record", 11}, {"Last Name", 16}, {"City", 26}};
+  const Column columns[] = {{"Record", Column::Kind::kNumber, 11},
+                            {"Last Name", Column::Kind::kText, 16},
+                            {"City", Column::Kind::kText, 26}};
   EXPECT_EQ(
       Written(columns, {{std::int64_t{1}, "Adams", "Springfield"}, {std::int64_t{2}, "Cho", ""}}),
       "{\"Record\":1,\"Last Name\":\"Adams\",\"City\":\"Springfield\"}\n"
@@ -67,7 +69,8 @@ TEST(JsonLinesWriterTest, PythonsJsonReadsBackEveryCharacter) {
     GTEST_SKIP() << *missing;
   }
   const test_support::TempFolder folder;
-  const Column columns[] = {{"Text \x01\"", 40}, {"Number", 11}};
+  const Column columns[] = {{"Text \x01\"", Column::Kind::kText, 40},
+                            {"Number", Column::Kind::kNumber, 11}};
   test_support::WriteFileText(folder / "table.jsonl",
                               Written(columns, {{AwkwardText(), std::int64_t{-32768}}}));
   EXPECT_EQ(

@@ -13,10 +13,13 @@
 
 namespace rollbook {
 
-// One column of a table: its name and how many characters its widest value takes. Whether it
-// holds text or numbers is told by its cells.
+// One column of a table: its name, whether it holds text or numbers, and how many characters
+// its widest value takes.
 struct Column {
+  enum class Kind { kText, kNumber };
+
   std::string_view name;
+  Kind kind = Kind::kText;
   std::size_t width = 0;
 };
 

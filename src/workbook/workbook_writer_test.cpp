@@ -41,10 +41,10 @@ using test_support::TempFolder;
 using test_support::Text;
 
 const Column kColumns[] = {
-    {"Name", 16},
-    {"Zip Code", 11},
-    {"Times On", 11},
-    {"Lost Carriers", 6},
+    {"Name", Column::Kind::kText, 16},
+    {"Zip Code", Column::Kind::kText, 11},
+    {"Times On", Column::Kind::kNumber, 11},
+    {"Lost Carriers", Column::Kind::kNumber, 6},
 };
 
 // The files and folders in `folder`, by name.
@@ -174,7 +174,7 @@ TEST(WorkbookWriterTest, TooFewDescriptorsFailWithTheProgramsOneLine) {
 
 // A sheet holds 1048576 rows: the names and 1048575 members, and not one more.
 TEST(WorkbookWriterTest, ASheetTakesRowsUpToItsLimitAndNotOneMore) {
-  const Column one[] = {{"Number", 8}};
+  const Column one[] = {{"Number", Column::Kind::kNumber, 8}};
   const TempFolder folder;
   WorkbookWriter full(folder / "full.xlsx", "members", "Members", one);
   for (std::uint32_t row = 1; row < WorkbookWriter::kMostRows; ++row) {
