@@ -1,5 +1,5 @@
 // The tables and the label sheets as whole processes, each in turn with the least program that
-// makes the same output from the same user file:
+// makes the same output from the same user file (the SQLite shell: from the same rows as CSV):
 //   rollbook_table_bench FOLDER [RUNS [RECORDS...]]
 // FOLDER holds the user files (RECORDS/USERS.DAT, made from the sample members when missing)
 // and the outputs; RUNS pairs a figure (7 unless told), over 10^3, 10^5 and 10^6 members unless
@@ -22,13 +22,23 @@ namespace {
 constexpr int kDefaultRuns = 7;
 constexpr int kDefaultSizes[] = {1'000, 100'000, 1'000'000};
 
-// Where a contestant's output goes: its standard output, or the file named by the word
-// kOutput in its command.
+// Where a contestant's output goes: its standard output, or the file named by kOutput in its
+// command; kInput names the file the program's input words made for the floor.
 constexpr std::string_view kOutput = "OUTPUT";
+constexpr std::string_view kInput = "INPUT";
 
-// How the two outputs of a pair are held to be the same: byte for byte, or as PDF pages whose
-// words stand at the same places at the same sizes (pdftotext's boxes; the metadata aside).
-enum class Same { kBytes, kWordBoxes };
+// The export's table as the database has it, for the SQLite shell to import into.
+constexpr std::string_view kMembersTable =
+    R"(CREATE TABLE "members" ("Record" INTEGER PRIMARY KEY, "First Name" TEXT, )"
+    R"("Last Name" TEXT, "Phone Number" TEXT, "Security Level" INTEGER, "Times On" INTEGER, )"
+    R"("Uploads" INTEGER, "Downloads" INTEGER, "Messages Read" INTEGER, )"
+    R"("Messages Left" INTEGER, "Bulletins Read" INTEGER, "Street Address" TEXT, "City" TEXT, )"
+    R"("State" TEXT, "Zip Code" TEXT, "Lost Carriers" INTEGER))";
+
+// How the two outputs of a pair are held to be the same: byte for byte, as PDF pages whose
+// words stand at the same places at the same sizes (pdftotext's boxes; the metadata aside), or
+// as databases that the SQLite shell dumps as the same SQL.
+enum class Same { kBytes, kWordBoxes, kDatabaseDump };
 
 // One pair: the program's command and the floor's, the words after the program's path.
 struct TablePair {
@@ -37,6 +47,8 @@ struct TablePair {
   std::string_view floor_name;
   std::vector<std::string> floor;
   Same same = Same::kBytes;
+  // The program's words that make the floor's input on standard output, if it takes one.
+  std::vector<std::string> input = {};
 };
 
 struct Paths {
@@ -56,6 +68,14 @@ std::vector<TablePair> Pairs(const Paths& paths) {
        "cairo program",
        {paths.reference_sheet.string(), "-32768", "32767", std::string(kOutput)},
        Same::kWordBoxes},
+      {"export --sqlite",
+       {"export", "--sqlite", std::string(kOutput)},
+       "sqlite3 .import",
+       {"/usr/bin/sqlite3", std::string(kOutput), "PRAGMA journal_mode=OFF;",
+        "PRAGMA synchronous=OFF;", std::string(kMembersTable),
+        ".import --csv --skip 1 " + std::string(kInput) + " members"},
+       Same::kDatabaseDump,
+       {"export", "--csv"}},
   };
 }
 
@@ -66,14 +86,22 @@ bool WritesFile(const std::vector<std::string>& command) {
   return false;
 }
 
-// Runs `command` in `folder` with its output at `output`, emptied first.
+// `word` with `name` in it replaced by `path`.
+std::string Replaced(std::string word, std::string_view name, const std::filesystem::path& path) {
+  if (const std::size_t at = word.find(name); at != std::string::npos) {
+    word.replace(at, name.size(), path.string());
+  }
+  return word;
+}
+
+// Runs `command` in `folder` with its output at `output`, emptied first (removed, where the
+// command writes the file itself), and its input at `input`.
 Figures RunInto(std::vector<std::string> command, const std::filesystem::path& folder,
-                const std::filesystem::path& output) {
+                const std::filesystem::path& output, const std::filesystem::path& input) {
+  for (std::string& word : command) word = Replaced(word, kInput, input);
   Truncate(output);
   if (!WritesFile(command)) return RunProcess(command, folder, output);
-  for (std::string& word : command) {
-    if (word == kOutput) word = output.string();
-  }
+  for (std::string& word : command) word = Replaced(word, kOutput, output);
   std::filesystem::remove(output);
   return RunProcess(command, folder);
 }
@@ -98,6 +126,13 @@ void CheckSame(const TablePair& pair, const std::filesystem::path& ours,
     case Same::kWordBoxes:
       RunProcess({"/usr/bin/cmp", "-s", WordBoxes(ours).string(), WordBoxes(floor).string()}, "/");
       return;
+    case Same::kDatabaseDump:
+      RunProcess({"/bin/sh", "-c",
+                  "sqlite3 \"$1\" .dump > \"$1.sql\" && sqlite3 \"$2\" .dump > \"$2.sql\" && "
+                  "cmp -s \"$1.sql\" \"$2.sql\"",
+                  "sh", ours.string(), floor.string()},
+                 "/");
+      return;
   }
 }
 
@@ -113,8 +148,10 @@ void TimePair(const Paths& paths, const BenchFiles& files, const TablePair& pair
   const auto ours = files.OutputFile("table-program");
   const auto floor = files.OutputFile("table-floor");
   const auto program = WithProgram(paths, pair.program);
-  RunInto(program, folder, ours);
-  RunInto(pair.floor, folder, floor);
+  const auto input = files.OutputFile("table-input");
+  if (!pair.input.empty()) RunInto(WithProgram(paths, pair.input), folder, input, input);
+  RunInto(program, folder, ours, input);
+  RunInto(pair.floor, folder, floor, input);
   try {
     CheckSame(pair, ours, floor);
   } catch (const std::runtime_error&) {
@@ -123,8 +160,8 @@ void TimePair(const Paths& paths, const BenchFiles& files, const TablePair& pair
   std::vector<double> cpu, floor_cpu, ratio;
   long peak = 0;
   for (int run = 0; run < runs; ++run) {
-    const Figures mine = RunInto(program, folder, ours);
-    const Figures theirs = RunInto(pair.floor, folder, floor);
+    const Figures mine = RunInto(program, folder, ours, input);
+    const Figures theirs = RunInto(pair.floor, folder, floor, input);
     cpu.push_back(mine.cpu_seconds);
     floor_cpu.push_back(theirs.cpu_seconds);
     ratio.push_back(mine.cpu_seconds / theirs.cpu_seconds);
