@@ -22,7 +22,7 @@ constexpr std::size_t kFilterButtonWidth = 2;
 // The most characters a page header holds.
 constexpr std::size_t kLongestHeader = 255;
 
-[[noreturn]] void Fail(std::string reason) { throw Failure(std::move(reason), reason + "\n"); }
+[[noreturn]] void Fail(const std::string& reason) { throw Failure(reason, reason + "\n"); }
 
 // Fails, saying so in the program's own line, where the library could not open the files it
 // needs (it would say so itself on standard error, in lines of its own).
