@@ -25,7 +25,10 @@ timespec TimeSpec(std::chrono::milliseconds left) {
 void EventLoop::ReadInputNow() {
   if (keyboard_ != nullptr && keyboard_->WantsInput()) {
     pollfd ready{keyboard_->input_fd(), POLLIN, 0};
-    if (::ppoll(&ready, 1, &kNoWait, nullptr) > 0) keyboard_->ReadInput();
+    if (::ppoll(&ready, 1, &kNoWait, nullptr) > 0) {
+      keyboard_->ReadInput();
+      ++input_reads_;
+    }
   }
   if (job_control_ != nullptr) TakeJobSignals();
 }
@@ -55,7 +58,13 @@ EventLoop::End EventLoop::Wait(std::span<pollfd> fds, const Deadline& deadline, 
   std::vector<pollfd> all;
   all.reserve(2 + fds.size());
   while (true) {
-    if (wake != Wake::kDescriptors && job_control_ != nullptr) TakeJobSignals();
+    if (wake != Wake::kDescriptors && job_control_ != nullptr) {
+      const std::uint64_t reads_before = input_reads_;
+      TakeJobSignals();
+      // Keys read while job control was acted on (a stop reads what was typed first, a wait
+      // for the terminal's room inside a repaint reads what comes).
+      if (wake == Wake::kAnyEvent && input_reads_ != reads_before) return End::kInput;
+    }
     if (Woken(wake)) return End::kSignal;
     all.clear();
     all.push_back({signals_.wake_fd(), POLLIN, 0});
@@ -77,6 +86,7 @@ EventLoop::End EventLoop::Wait(std::span<pollfd> fds, const Deadline& deadline, 
     if (ready > 0 && all[0].revents != 0) signals_.Drain();
     if (ready > 0 && reading && all[1].revents != 0) {
       keyboard_->ReadInput();
+      ++input_reads_;
       if (wake == Wake::kAnyEvent) return End::kInput;
     }
     if (ready == 0 && deadline.Passed(SteadyNow())) return End::kDeadline;

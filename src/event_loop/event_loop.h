@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -100,6 +101,8 @@ class EventLoop {
   JobControl* job_control_ = nullptr;
   // Job control is being acted on: a wait inside it does not act on it again.
   bool in_job_control_ = false;
+  // How many times the keyboard was read, in a wait or by ReadInputNow.
+  std::uint64_t input_reads_ = 0;
 };
 
 }  // namespace rollbook

@@ -225,6 +225,43 @@ TEST(EventLoopTest, JobControlIsActedOnInEveryWaitButTheEnds) {
   loop.SetJobControl(nullptr);
 }
 
+// Keys read while job control is acted on (a stop reads what was typed before it; a repaint
+// waits for the terminal's room and reads what comes meanwhile) end a key wait at once.
+TEST(EventLoopTest, KeysReadWhileActingOnJobControlEndAKeyWait) {
+  class ReadingOwner : public JobControl {
+   public:
+    ReadingOwner(EventLoop& loop, bool nested) : loop_(loop), nested_(nested) {}
+    void TakeJobSignals() override {
+      if (!loop_.signals().Take(SIGTSTP)) return;
+      if (nested_) {
+        loop_.Wait({}, Deadline::FromNow(milliseconds(20)));
+      } else {
+        loop_.ReadInputNow();
+      }
+    }
+
+   private:
+    EventLoop& loop_;
+    bool nested_;
+  };
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "in a wait inside" : "read at once");
+    EventLoop loop;
+    loop.signals().HandleStops();
+    PipeEnds keys;
+    PipeKeyboard keyboard(keys.reader.get());
+    loop.Watch(&keyboard);
+    ReadingOwner owner(loop, nested);
+    loop.SetJobControl(&owner);
+    ASSERT_EQ(write(keys.writer.get(), "12", 2), 2);
+    loop.signals().RecordStop();
+    EXPECT_EQ(loop.Wait({}, Deadline::FromNow(milliseconds(2000)), Wake::kAnyEvent), End::kInput);
+    EXPECT_EQ(keyboard.read(), "12");
+    loop.SetJobControl(nullptr);
+    loop.Watch(nullptr);
+  }
+}
+
 // SIGINT is the menus' break until a command makes it end the program; one the parent left
 // ignored stays ignored.
 TEST(EventLoopTest, AnInterruptEndsACommandUnlessTheParentIgnoredIt) {
