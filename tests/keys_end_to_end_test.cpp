@@ -161,6 +161,15 @@ TEST(KeysEndToEndTest, CtrlZHandsTheTerminalToTheShellAndFgRedrawsTheScreen) {
   ExpectExit(session.WaitForExit(), 0);
 }
 
+// A terminal type that names a sequence reaches the screen as text, never as the sequence.
+TEST(KeysEndToEndTest, ATerminalTypeItCannotDriveIsNamedEscaped) {
+  VtermSession session(25, 80, TwoMembers(), "no\x1b[2Jsuch");
+  ASSERT_TRUE(session.WaitForText("Records Available :  2")) << Framed(session.Text());
+  EXPECT_NE(session.Text().find(R"(cannot drive terminal type "no\e[2Jsuch" full screen)"),
+            std::string::npos)
+      << Framed(session.Text());
+}
+
 // On a terminal the program cannot drive full screen, the terminal keeps its own modes: it
 // echoes and edits the typed line, and every prompt stands there before the program waits.
 TEST(KeysEndToEndTest, PlainTextOnATerminalShowsEachPromptBeforeInput) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 namespace rollbook {
 
@@ -11,28 +10,6 @@ namespace {
 constexpr std::string_view kTextQueuePrefix = "lp:";
 constexpr std::string_view kRawQueuePrefix = "lp-raw:";
 constexpr std::array<std::string_view, 3> kStandardOutputNames{"-", "/dev/stdout", "/dev/fd/1"};
-
-std::string Escaped(char byte) {
-  switch (byte) {
-    case '\n':
-      return "\\n";
-    case '\r':
-      return "\\r";
-    case '\t':
-      return "\\t";
-    case '\x1b':
-      return "\\e";
-    case '\\':
-      return "\\\\";
-    default:
-      break;
-  }
-  const auto value = static_cast<unsigned char>(byte);
-  if (value >= 0x20 && value != 0x7f) return std::string(1, byte);
-  std::array<char, 5> hex{};
-  std::snprintf(hex.data(), hex.size(), "\\x%02X", value);
-  return hex.data();
-}
 
 }  // namespace
 
@@ -53,25 +30,7 @@ PrinterSetting ReadPrinterSetting(std::string_view text) {
   return setting;
 }
 
-std::string EscapedSetting(std::string_view text) {
-  std::string escaped;
-  for (const char byte : text) escaped += Escaped(byte);
-  return escaped;
-}
-
-std::string EscapedLines(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char byte : text) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (byte == '\n' || (value >= 0x20 && value != 0x7f)) {
-      escaped += byte;
-    } else {
-      escaped += Escaped(byte);
-    }
-  }
-  return escaped;
-}
+std::string EscapedSetting(std::string_view text) { return EscapedText(text); }
 
 std::string DestinationName(const PrinterSetting& setting) {
   if (setting.kind == PrinterSetting::Kind::kStandardOutput) return "standard output";

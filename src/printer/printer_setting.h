@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/escaped_text.h"
+
 namespace rollbook {
 
 // The file written when no printer is set.
@@ -27,14 +29,8 @@ struct PrinterSetting {
 
 PrinterSetting ReadPrinterSetting(std::string_view text);
 
-// `text` with its control bytes written as \n, \r, \t, \e or \xNN (and a backslash doubled),
-// so that a line on standard error stays one line whatever the setting holds.
+// `text` escaped as EscapedText does: a setting on standard error stays one line.
 std::string EscapedSetting(std::string_view text);
-
-// Lines of text for standard error or a terminal with every control byte but their line ends
-// escaped as EscapedSetting does (ESC as \e, BEL as \x07), and nothing else changed: no
-// name, member's text or reason of the system's can send the terminal a sequence.
-std::string EscapedLines(std::string_view text);
 
 // The destination as the operator names it, escaped: the setting itself, "./PRINTER.TXT" for
 // an empty one, "standard output". A failure of the printer names it (Failure::subject).

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/escaped_text.h"
 #include "terminal/curses_terminal.h"
 #include "terminal/plain_terminal.h"
 
@@ -18,7 +19,7 @@ std::unique_ptr<TerminalSession> StartTerminalSession(EventLoop& loop) {
     if (auto terminal = CursesTerminal::Open(loop)) return terminal;
     const char* type = std::getenv("TERM");
     std::fprintf(stderr, "rollbook: cannot drive terminal type \"%s\" full screen; plain text\n",
-                 type != nullptr ? type : "");
+                 EscapedText(type != nullptr ? type : "").c_str());
   }
   return std::make_unique<PlainTerminal>(interactive, loop);
 }
