@@ -26,6 +26,14 @@ void PrintReaderRows(const CollectingReporter& results, std::span<const int> siz
                 reader->counters.at("bytes_per_second") / 1e6, reader->real_seconds / kMillisecond,
                 floor->real_seconds / kMillisecond,
                 Ratio(reader->real_seconds, floor->real_seconds));
+    // The progress line a command draws on a terminal, told of every block: goal within 1%.
+    if (const auto shown = results.Find(ReaderWithProgressName(records))) {
+      const double ratio = Ratio(shown->real_seconds, reader->real_seconds);
+      std::printf("%-9d %-20s %9.0f %9.2f %11s %9s  x%.3f of NextInPlace; goal x1.01: %s\n",
+                  records, "with progress", shown->counters.at("bytes_per_second") / 1e6,
+                  shown->real_seconds / kMillisecond, "-", "-", ratio,
+                  ratio <= 1.01 ? "held" : "MISSED");
+    }
   }
 }
 
@@ -95,6 +103,7 @@ std::optional<Measured> CollectingReporter::Find(const std::string& name) const 
 
 std::string ReaderName(int records) { return Sized("Reader", records); }
 std::string BlockReadName(int records) { return Sized("BlockRead", records); }
+std::string ReaderWithProgressName(int records) { return Sized("ReaderWithProgress", records); }
 std::string PassName(std::string_view pass, int records) { return Sized(pass, records); }
 std::string BlockWriteName(std::string_view pass, int records) {
   return Sized(std::string(pass) + "BlockWrite", records);

@@ -34,6 +34,7 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 // Names of the benchmarks, shared by their registration and the summary.
 std::string ReaderName(int records);
 std::string BlockReadName(int records);
+std::string ReaderWithProgressName(int records);
 std::string PassName(std::string_view pass, int records);
 std::string BlockWriteName(std::string_view pass, int records);
 std::string LineWriteName(std::string_view pass, int records);

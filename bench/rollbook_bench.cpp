@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "commands/progress_line.h"
+#include "console/clock.h"
 #include "curses_echo.h"
 #include "floors.h"
 #include "key_echo.h"
@@ -81,6 +83,29 @@ void RegisterReader(const BenchFiles& files, int records) {
                                  }
                                  state.SetBytesProcessed(state.iterations() * bytes);
                                })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  // The same pass with the progress line of a command on a terminal, drawn into memory.
+  benchmark::RegisterBenchmark(
+      ReaderWithProgressName(records).c_str(),
+      [user_file, bytes](auto& state) {
+        const SystemClock clock;
+        std::size_t drawn = 0;
+        const ByteSink terminal = [&drawn](std::string_view line) { drawn += line.size(); };
+        for ([[maybe_unused]] auto _ : state) {
+          ProgressLine progress(clock, terminal);
+          UserFileReader reader(user_file);
+          reader.set_progress(
+              [&](std::int64_t done, std::int64_t total) { progress.Show(done, total); });
+          reader.Open();
+          std::int64_t count = 0;
+          while (reader.NextInPlace() != nullptr) ++count;
+          reader.Close();
+          benchmark::DoNotOptimize(count);
+        }
+        benchmark::DoNotOptimize(drawn);
+        state.SetBytesProcessed(state.iterations() * bytes);
+      })
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RegisterBenchmark(BlockReadName(records).c_str(),
