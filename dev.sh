@@ -49,7 +49,8 @@ usage: ./dev.sh COMMAND
          templates on sample files of 10^4, 10^5 and 10^6 members in build/bench-data (about
          3.5 GB of disk), in the program and as whole processes against a C writer of the same
          bytes, then the start-up and the peak memory up to 4x10^6 members, then the program
-         in an 80x25 terminal against a bare ncurses program; prints the tables
+         in an 80x25 terminal against a bare ncurses program, and the tables (CSV, JSON, the
+         database) and the label sheets against their floors; prints the tables
 USAGE
 }
 
@@ -151,6 +152,8 @@ command_bench() {
   fi
   say "benchmarking (user files and printer files in $BENCH_DIR)"
   "$ROOT/build/default/bench/rollbook_bench" "$BENCH_DIR"
+  say "benchmarking the tables and the label sheets against their floors"
+  "$ROOT/build/default/bench/rollbook_table_bench" "$BENCH_DIR"
   say "benchmarking the program in a terminal against a bare ncurses program"
   "$ROOT/build/default/bench/rollbook_interactive_bench"
 }

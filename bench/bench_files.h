@@ -15,6 +15,7 @@ class BenchFiles {
   std::filesystem::path UserFile(int records) const;
   // A printer file for the benchmark `name`; emptied by the caller before each use.
   std::filesystem::path OutputFile(const std::string& name) const;
+  const std::filesystem::path& folder() const { return folder_; }
 
  private:
   std::filesystem::path folder_;

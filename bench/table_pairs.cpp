@@ -14,6 +14,7 @@
 
 #include "bench_files.h"
 #include "process_runs.h"
+#include "userfile/user_record.h"
 
 namespace rollbook::bench {
 
@@ -55,6 +56,7 @@ struct Paths {
   std::filesystem::path rollbook;
   std::filesystem::path reference_table;
   std::filesystem::path reference_sheet;
+  std::filesystem::path sample_users;
 };
 
 std::vector<TablePair> Pairs(const Paths& paths) {
@@ -142,9 +144,26 @@ std::vector<std::string> WithProgram(const Paths& paths, const std::vector<std::
   return command;
 }
 
+// The folder of the user file of `records` members, the file made by the sample tool where it is
+// missing: in a process of its own, since a process this one starts counts this one's peak size
+// as its own.
+std::filesystem::path UserFolder(const Paths& paths, const BenchFiles& files, int records) {
+  const auto folder = files.folder() / std::to_string(records);
+  const auto user_file = folder / "USERS.DAT";
+  std::error_code error;
+  const auto wanted = static_cast<std::uintmax_t>(records) * UserRecord::kSize;
+  if (std::filesystem::file_size(user_file, error) != wanted) {
+    std::filesystem::create_directories(folder);
+    RunProcess(
+        {paths.sample_users.string(), "--replace", std::to_string(records), user_file.string()},
+        "/");
+  }
+  return folder;
+}
+
 void TimePair(const Paths& paths, const BenchFiles& files, const TablePair& pair, int records,
               int runs) {
-  const auto folder = files.UserFile(records).parent_path();
+  const auto folder = UserFolder(paths, files, records);
   const auto ours = files.OutputFile("table-program");
   const auto floor = files.OutputFile("table-floor");
   const auto program = WithProgram(paths, pair.program);
@@ -193,7 +212,7 @@ int Run(int argc, char** argv) {
   std::vector<int> sizes;
   for (int at = 3; at < argc; ++at) sizes.push_back(Number(argv[at]));
   if (sizes.empty()) sizes.assign(std::begin(kDefaultSizes), std::end(kDefaultSizes));
-  const Paths paths{ROLLBOOK_PROGRAM, REFERENCE_TABLE, REFERENCE_SHEET};
+  const Paths paths{ROLLBOOK_PROGRAM, REFERENCE_TABLE, REFERENCE_SHEET, SAMPLE_USERS};
   std::printf(
       "== Tables and sheets as whole processes, in turn (medians of %d; CPU = user + "
       "system) ==\n",
