@@ -25,7 +25,7 @@ static const uint16_t kHigh[128] = {
 
 /* The field's text: control bytes left out, trailing blanks dropped, decoded to UTF-8 into
  * `text` (room for three bytes a byte); returns its length. */
-static size_t FieldText(const unsigned char* field, int width, char* text) {
+static inline size_t FieldText(const unsigned char* field, int width, char* text) {
   size_t size = 0, kept = 0;
   for (int at = 0; at < width; ++at) {
     const unsigned char byte = field[at];

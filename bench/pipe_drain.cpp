@@ -4,13 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace rollbook::bench {
 
 namespace {
 constexpr std::size_t kReadSize = std::size_t{1} << 20;
+// The writer has ended when this is asked: what it wrote is in the pipe, and a reader that
+// takes 1 MiB a read empties it in far less.
+constexpr std::chrono::seconds kLongestDrain{10};
 }  // namespace
 
 PipeDrain::PipeDrain(std::filesystem::path path) : path_(std::move(path)) {
@@ -41,8 +46,18 @@ void PipeDrain::Read() {
 }
 
 void PipeDrain::AwaitDrained(std::size_t count) {
+  const std::size_t before = awaited_;
   awaited_ += count;
-  while (received_.load() < awaited_) std::this_thread::yield();
+  const auto deadline = std::chrono::steady_clock::now() + kLongestDrain;
+  while (received_.load() < awaited_) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      const std::size_t came = received_.load() - before;
+      throw std::runtime_error("waited " + std::to_string(kLongestDrain.count()) + " s for " +
+                               std::to_string(count) + " bytes through " + path_.string() + "; " +
+                               std::to_string(came) + " came");
+    }
+    std::this_thread::yield();
+  }
 }
 
 }  // namespace rollbook::bench

@@ -18,7 +18,8 @@ class PipeDrain {
   PipeDrain& operator=(const PipeDrain&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  // Waits until the reader has taken `count` more bytes than it had at the last call.
+  // Waits until the reader has taken `count` more bytes than it had at the last call; throws,
+  // saying what it waited for, when they have not come within seconds.
   void AwaitDrained(std::size_t count);
 
  private:

@@ -29,9 +29,10 @@ constexpr int kMostLineWriterRecords = 100'000;
 // Enough runs that the median of a start of a few milliseconds holds still.
 constexpr int kStartUpRuns = 301;
 
-// The bytes without the report's date line, which tells the second it was made.
+// The bytes without the report's date line, which tells the second it was made (after CR LF
+// in the printer's bytes, after LF in the text of standard output).
 std::string WithoutDateLine(const std::string& bytes) {
-  constexpr std::string_view kDateLine = "\r\nReport Date ";
+  constexpr std::string_view kDateLine = "\nReport Date ";
   const std::size_t at = bytes.find(kDateLine);
   if (at == std::string::npos) return bytes;
   const std::size_t end = bytes.find('\n', at + kDateLine.size());
@@ -50,19 +51,23 @@ std::vector<std::string> Joined(std::vector<std::string> front,
 enum Contestant : std::size_t { kProgram, kBlock, kBlockCxx, kLine, kContestants };
 using Commands = std::array<std::vector<std::string>, kContestants>;
 
-// `printer`: the program's printer setting; `written`: the path the C writer writes, the same
-// file or pipe ("/dev/stdout" for the setting "-").
-Commands CommandsFor(const Programs& programs, const CommandPass& pass, const std::string& printer,
-                     const std::string& written) {
-  return {Joined(Joined({programs.rollbook.string()}, pass.arguments), {"--printer", printer}),
-          Joined({programs.reference_writer.string(), "block", written}, pass.arguments),
-          Joined({programs.reference_writer_cxx.string(), "block", written}, pass.arguments),
-          Joined({programs.reference_writer.string(), "line", written}, pass.arguments)};
-}
-
+// `printer`: the program's printer setting, a file or a pipe that the C writer writes too.
 Commands CommandsFor(const Programs& programs, const CommandPass& pass,
                      const std::string& printer) {
-  return CommandsFor(programs, pass, printer, printer);
+  return {Joined(Joined({programs.rollbook.string()}, pass.arguments), {"--printer", printer}),
+          Joined({programs.reference_writer.string(), "block", printer}, pass.arguments),
+          Joined({programs.reference_writer_cxx.string(), "block", printer}, pass.arguments),
+          Joined({programs.reference_writer.string(), "line", printer}, pass.arguments)};
+}
+
+// The same with the setting "-": the program writes its text for people on standard output,
+// and the C writers write the same text form on /dev/stdout.
+Commands StandardOutputCommandsFor(const Programs& programs, const CommandPass& pass) {
+  constexpr const char* kWritten = "/dev/stdout";
+  return {Joined(Joined({programs.rollbook.string()}, pass.arguments), {"--printer", "-"}),
+          Joined({programs.reference_writer.string(), "text-block", kWritten}, pass.arguments),
+          Joined({programs.reference_writer_cxx.string(), "text-block", kWritten}, pass.arguments),
+          Joined({programs.reference_writer.string(), "text-line", kWritten}, pass.arguments)};
 }
 
 // Where a pair prints: a file, a named pipe, or standard output into that pipe.
@@ -81,24 +86,42 @@ const char* IntoName(Into into) {
   return "";
 }
 
-// Runs the three into files and compares their bytes; returns how many the pass prints.
-std::size_t CheckSameBytes(const Programs& programs, const BenchFiles& files,
-                           const CommandPass& pass, int records) {
+// How many bytes a pass prints: the printer's bytes, and the text of standard output.
+struct PrintedSizes {
+  std::size_t printer = 0;
+  std::size_t text = 0;
+};
+
+// Runs every contestant into files, as the printer and with the setting "-" (standard output
+// the file), and compares their bytes with the program's; returns how many the pass prints.
+PrintedSizes CheckSameBytes(const Programs& programs, const BenchFiles& files,
+                            const CommandPass& pass, int records) {
   const std::filesystem::path folder = files.UserFile(records).parent_path();
-  std::vector<std::string> printed;
-  for (std::size_t which = 0; which < kContestants; ++which) {
-    const auto file = files.OutputFile("check-" + std::to_string(which));
-    Truncate(file);
-    RunProcess(CommandsFor(programs, pass, file.string())[which], folder);
-    printed.push_back(WithoutDateLine(ReadWhole(file)));
-  }
-  for (std::size_t which = kBlock; which < kContestants; ++which) {
-    if (printed[which] != printed[kProgram]) {
-      throw std::runtime_error("the C writer's bytes are not the program's: " +
-                               std::string(pass.name));
+  PrintedSizes sizes;
+  for (const bool standard_output : {false, true}) {
+    std::vector<std::string> printed;
+    for (std::size_t which = 0; which < kContestants; ++which) {
+      const auto file = files.OutputFile("check-" + std::to_string(which));
+      Truncate(file);
+      if (standard_output) {
+        RunProcess(StandardOutputCommandsFor(programs, pass)[which], folder, file);
+      } else {
+        RunProcess(CommandsFor(programs, pass, file.string())[which], folder);
+      }
+      printed.push_back(ReadWhole(file));
+    }
+    (standard_output ? sizes.text : sizes.printer) = printed[kProgram].size();
+    const std::string program = WithoutDateLine(printed[kProgram]);
+    for (std::size_t which = kBlock; which < kContestants; ++which) {
+      if (WithoutDateLine(printed[which]) != program) {
+        throw std::runtime_error(std::string("the C writer's ") +
+                                 (standard_output ? "text of --printer - " : "printer bytes ") +
+                                 "are not the program's: " + std::string(pass.name) + " at " +
+                                 std::to_string(records) + " members");
+      }
     }
   }
-  return ReadWhole(files.OutputFile("check-0")).size();
+  return sizes;
 }
 
 // The medians of each contestant, and the program's CPU over each one's, pair by pair (nullopt:
@@ -300,13 +323,14 @@ void RunProcessPairs(const Programs& programs, const BenchFiles& files, PipeDrai
     for (const CommandPass& pass : CommandPasses()) {
       // The templates print the same few lines whatever the file: one size is enough.
       if (pass.name == "templates" && records != sizes.front()) continue;
-      const std::size_t bytes = CheckSameBytes(programs, files, pass, records);
+      const PrintedSizes printed = CheckSameBytes(programs, files, pass, records);
       for (const Into into : kDestinations) {
         PipeDrain* const pipe = into == Into::kFile ? nullptr : &drain;
         const auto file = pipe == nullptr ? files.OutputFile("pair") : drain.path();
         const bool standard_output = into == Into::kStandardOutput;
-        const Commands commands = standard_output ? CommandsFor(programs, pass, "-", "/dev/stdout")
+        const Commands commands = standard_output ? StandardOutputCommandsFor(programs, pass)
                                                   : CommandsFor(programs, pass, file.string());
+        const std::size_t bytes = standard_output ? printed.text : printed.printer;
         const bool with_line = records <= kMostLineWriterRecords;
         const PairRow row = TimePair(commands, folder, file, pipe, bytes, with_line, runs,
                                      standard_output ? drain.path() : "/dev/null");
@@ -333,7 +357,8 @@ void RunProcessPairs(const Programs& programs, const BenchFiles& files, PipeDrai
       "  x block: the program's CPU / the C block writer's, pair by pair (x wall: the same for "
       "wall time);\n  x C++: against the C block writer with the C++ runtime loaded, as every C++ "
       "program starts;\n  x line: against the C writer with one write a line; -|: --printer - "
-      "(the C writer: /dev/stdout) with standard output the pipe\n");
+      "with standard output the pipe\n  (its text for people; the C writers write the same "
+      "text on /dev/stdout)\n");
   PrintStartUp(programs);
   PrintPeakMemory(programs, files, memory_sizes);
 }

@@ -14,7 +14,8 @@ struct Figures {
 };
 
 // Runs the program in `folder`, its standard output `output` (opened for writing, not
-// emptied; thrown away unless told); throws unless it ends with status 0. Spawned without
+// emptied; thrown away unless told); throws unless it ends with status 0, and kills it and
+// throws, naming it, when it has not ended within minutes. Spawned without
 // copying this process, which may hold the printer bytes of every pass: a fork would cost the
 // child the copy of its page tables.
 Figures RunProcess(const std::vector<std::string>& command, const std::filesystem::path& folder,

@@ -1,7 +1,8 @@
 /* The least a program can do to print a pass: the printer bytes of rollbook's command line,
  * made from the same user file by plain C and written in 64 KiB blocks or with one write a
- * line:
- *   reference_writer block|line PRINTER COMMAND [ARGUMENTS]
+ * line, or the text that `--printer -` writes for people (text-block, text-line: code page 437
+ * in UTF-8, LF line ends, control bytes left out):
+ *   reference_writer block|line|text-block|text-line PRINTER COMMAND [ARGUMENTS]
  * where COMMAND and ARGUMENTS are those of `rollbook COMMAND ... --printer PRINTER`, in the
  * order that command takes them: report NAME [--minimum N | --from N --to N | --text TEXT],
  * labels --from N --to N, templates. The user file is USERS.DAT in the current folder, and the
@@ -14,6 +15,8 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "cp437_high.h"
 
 enum { kRecord = 414, kWidth = 80, kBlock = 64 * 1024, kReadRecords = 2533, kGap = 3 };
 
@@ -133,6 +136,7 @@ static const struct Report kReports[] = {
 struct Printer {
   int fd;
   int per_line;
+  int as_text;
   int column;
   size_t used;
   char block[kBlock];
@@ -153,14 +157,49 @@ static void Send(struct Printer* p) {
   }
 }
 
-static void Bytes(struct Printer* p, const char* bytes, size_t size) {
+static void RawBytes(struct Printer* p, const char* bytes, size_t size) {
   if (p->used + size > sizeof p->block) Send(p);
   memcpy(p->block + p->used, bytes, size);
   p->used += size;
 }
 
+/* The text of printer bytes without line ends: control bytes left out, code page 437 in UTF-8
+ * (at most three bytes a byte). */
+static void TextBytes(struct Printer* p, const char* bytes, size_t size) {
+  if (p->used + 3 * size > sizeof p->block) Send(p);
+  char* out = p->block + p->used;
+  for (size_t at = 0; at < size; ++at) {
+    const unsigned char byte = (unsigned char)bytes[at];
+    if (byte >= 0x20 && byte < 0x7F) {
+      *out++ = (char)byte;
+    } else if (byte >= 0x80) {
+      const unsigned code = kHigh[byte - 0x80];
+      if (code < 0x800) {
+        *out++ = (char)(0xC0 | code >> 6);
+      } else {
+        *out++ = (char)(0xE0 | code >> 12);
+        *out++ = (char)(0x80 | ((code >> 6) & 0x3F));
+      }
+      *out++ = (char)(0x80 | (code & 0x3F));
+    }
+  }
+  p->used = (size_t)(out - p->block);
+}
+
+static void Bytes(struct Printer* p, const char* bytes, size_t size) {
+  if (p->as_text) {
+    TextBytes(p, bytes, size);
+  } else {
+    RawBytes(p, bytes, size);
+  }
+}
+
 static void LineEnd(struct Printer* p) {
-  Bytes(p, "\r\n", 2);
+  if (p->as_text) {
+    RawBytes(p, "\n", 1);
+  } else {
+    RawBytes(p, "\r\n", 2);
+  }
   p->column = 0;
   if (p->per_line) Send(p);
 }
@@ -311,12 +350,16 @@ static const char* Option(int argc, char** argv, const char* name) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    fprintf(stderr, "usage: reference_writer block|line PRINTER COMMAND [ARGUMENTS]\n");
+    fprintf(stderr,
+            "usage: reference_writer block|line|text-block|text-line PRINTER COMMAND "
+            "[ARGUMENTS]\n");
     return 2;
   }
   static struct Printer printer;
   struct Printer* p = &printer;
-  p->per_line = strcmp(argv[1], "line") == 0;
+  p->as_text = strncmp(argv[1], "text-", 5) == 0;
+  const char* const writing = argv[1] + (p->as_text ? 5 : 0);
+  p->per_line = strcmp(writing, "line") == 0;
   p->fd = open(argv[2], O_WRONLY | O_APPEND | O_CREAT, 0644);
   if (p->fd < 0) Fail(argv[2]);
   const char* command = argv[3];
