@@ -20,6 +20,7 @@
 #include "test_support/end_to_end/session_steps.h"
 #include "test_support/end_to_end/vterm_harness.h"
 #include "test_support/printer_files.h"
+#include "test_support/sanitizers.h"
 #include "test_support/temp_folder.h"
 #include "userfile/record_builder.h"
 
@@ -287,9 +288,8 @@ UnderLimit RunUnder(std::uint64_t limit) {
 // runs, where the terminal's set-up runs out half way (the span between a limit too small to
 // load the libraries and one that runs may be narrower than a large step).
 TEST_F(HostileInputTest, TooLittleMemorySaysSoAndRestoresTheTerminal) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "a sanitizer build needs far more memory than the program";
-#endif
+  if (test_support::kSanitized)
+    GTEST_SKIP() << "a sanitizer build needs far more memory than the program";
   constexpr std::uint64_t kStep = 128 << 10;
   constexpr std::uint64_t kSmallStep = 8 << 10;
   int out_of_memory = 0;
