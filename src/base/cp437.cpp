@@ -75,11 +75,6 @@ std::string PrinterTextAsUtf8(std::string_view bytes) {
   return text;
 }
 
-std::string FieldAsUtf8(std::string_view field) {
-  std::string decoded;
-  return std::string(FieldAsUtf8(field, decoded));
-}
-
 std::string_view FieldAsUtf8(std::string_view field, std::string& decoded) {
   constexpr std::uint8_t kDelete = 0x7F;
   // A field of printable ASCII, as nearly every field is, is its own UTF-8 less its trailing

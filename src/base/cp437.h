@@ -19,10 +19,9 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point);
 std::string PrinterTextAsUtf8(std::string_view bytes);
 
 // A text field of the user file as UTF-8 text, for files and pages that other programs read:
-// NUL and the other control bytes left out, the trailing blanks dropped, the rest decoded.
-std::string FieldAsUtf8(std::string_view field);
-// The same as a view: of the field itself, its trailing blanks cut, where it is printable ASCII
-// (as nearly every field is), else of `decoded`, which then holds the text.
+// NUL and the other control bytes left out, the trailing blanks dropped, the rest decoded. A
+// view of the field itself, its trailing blanks cut, where it is printable ASCII (as nearly
+// every field is), else of `decoded`, which then holds the text.
 std::string_view FieldAsUtf8(std::string_view field, std::string& decoded);
 
 }  // namespace rollbook

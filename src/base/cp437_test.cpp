@@ -119,5 +119,27 @@ TEST(PrinterTextTest, NulIsDroppedAndControlBytesStay) {
   for (const Case& c : cases) EXPECT_EQ(PrinterTextAsUtf8(c.bytes), c.text) << c.bytes;
 }
 
+TEST(FieldAsUtf8, TextFieldsAreDecodedAndCleaned) {
+  struct Case {
+    std::string field;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"Adams           ", "Adams"},
+      {std::string("Null\0\0\0\0", 8), "Null"},
+      {std::string("Ann \0 ", 6), "Ann"},  // NUL inside the fill, then blanks
+      {std::string("A \0B ", 5), "A B"},   // a blank before a control byte inside stays
+      {"  Lead", "  Lead"},                // leading blanks are part of the text
+      {"M\x81ller   ", "M\xC3\xBCller"},   // code page 437 81: u with diaeresis
+      {"3\xAB", "3\xC2\xBD"},              // AB: one half
+      {"A\tB\x1b[1mC\x7f", "AB[1mC"},      // control bytes are left out
+      {"\xFF", "\xC2\xA0"},                // FF: no-break space, not a trailing blank
+      {"", ""},
+      {"     ", ""},
+  };
+  std::string decoded = "left from before";  // one buffer for every case, as a row keeps it
+  for (const Case& c : cases) EXPECT_EQ(FieldAsUtf8(c.field, decoded), c.text) << c.text;
+}
+
 }  // namespace
 }  // namespace rollbook

@@ -66,9 +66,4 @@ MemberSheet ExportSheet() {
   return {"members", true, {fields.begin(), fields.end()}, "Members"};
 }
 
-void AppendFieldText(std::string_view field, std::string& text) {
-  std::string decoded;
-  text += FieldAsUtf8(field, decoded);
-}
-
 }  // namespace rollbook

@@ -41,8 +41,4 @@ MemberSheet LabelSheet();
 // Every field of the record after the record's number.
 MemberSheet ExportSheet();
 
-// A text field as the text of a cell: code page 437 decoded to UTF-8, NUL and the other control
-// bytes left out, trailing blanks dropped. Appended to `text`.
-void AppendFieldText(std::string_view field, std::string& text);
-
 }  // namespace rollbook

@@ -13,32 +13,6 @@
 namespace rollbook {
 namespace {
 
-TEST(MemberSheetTest, TextFieldsAreDecodedAndCleaned) {
-  struct Case {
-    std::string field;
-    std::string text;
-  };
-  const Case cases[] = {
-      {"Adams           ", "Adams"},
-      {std::string("Null\0\0\0\0", 8), "Null"},
-      {std::string("Ann \0 ", 6), "Ann"},  // NUL inside the fill, then blanks
-      {std::string("A \0B ", 5), "A B"},   // a blank before a control byte inside stays
-      {"  Lead", "  Lead"},                // leading blanks are part of the text
-      {"M\x81ller   ", "M\xC3\xBCller"},   // code page 437 81: u with diaeresis
-      {"3\xAB", "3\xC2\xBD"},              // AB: one half
-      {"A\tB\x1b[1mC\x7f", "AB[1mC"},      // control bytes are left out
-      {"\xFF", "\xC2\xA0"},                // FF: no-break space, not a trailing blank
-      {"", ""},
-      {"     ", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::string text = "kept:";
-    AppendFieldText(c.field, text);
-    EXPECT_EQ(text, "kept:" + c.text);
-  }
-}
-
 // The names of a sheet's columns, a number column's (its cell in a member's row is a number)
 // marked with "#".
 std::vector<std::string> ColumnNames(const MemberSheet& sheet) {
