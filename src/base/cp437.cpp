@@ -1,6 +1,5 @@
 #include "base/cp437.h"
 
-#include <algorithm>
 #include <array>
 
 #include "base/utf8.h"
@@ -78,12 +77,15 @@ std::string PrinterTextAsUtf8(std::string_view bytes) {
 std::string_view FieldAsUtf8(std::string_view field, std::string& decoded) {
   constexpr std::uint8_t kDelete = 0x7F;
   // A field of printable ASCII, as nearly every field is, is its own UTF-8 less its trailing
-  // blanks.
-  const std::string_view text = field.substr(0, field.find_last_not_of(' ') + 1);
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-    return static_cast<std::uint8_t>(c) >= 0x20 && static_cast<std::uint8_t>(c) < kDelete;
-  });
-  if (plain) return text;
+  // blanks: both found in one look over the field.
+  bool plain = true;
+  std::size_t text_end = 0;
+  for (std::size_t at = 0; at < field.size(); ++at) {
+    const auto byte = static_cast<std::uint8_t>(field[at]);
+    plain &= byte >= 0x20 && byte < kDelete;
+    if (byte != ' ') text_end = at + 1;
+  }
+  if (plain) return field.substr(0, text_end);
   decoded.clear();
   std::size_t kept_end = 0;
   for (const char c : field) {

@@ -58,8 +58,17 @@ class UserRecord {
   std::string_view Text(Field field) const {
     return {reinterpret_cast<const char*>(bytes_.data() + field.offset), field.width};
   }
-  std::int16_t Int16(Field field) const;
-  std::int32_t Int32(Field field) const;
+  // Defined here so that a pass reading counters of every record inlines them.
+  std::int16_t Int16(Field field) const {
+    const auto low = static_cast<std::uint16_t>(bytes_[field.offset]);
+    const auto high = static_cast<std::uint16_t>(bytes_[field.offset + 1]);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+  }
+  std::int32_t Int32(Field field) const {
+    std::uint32_t value = 0;
+    for (std::size_t at = 4; at-- > 0;) value = (value << 8) | bytes_[field.offset + at];
+    return static_cast<std::int32_t>(value);
+  }
 
   Bytes& bytes() { return bytes_; }
   const Bytes& bytes() const { return bytes_; }
