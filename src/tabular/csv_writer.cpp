@@ -1,6 +1,7 @@
 #include "tabular/csv_writer.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace rollbook {
 
@@ -17,47 +18,62 @@ bool NeedsQuotes(std::string_view field) {
   return false;
 }
 
-// The field as it is when nothing in it asks for quotes, else in quotes with its quotes
-// doubled: runs between quotes are appended whole.
-void AppendField(std::string_view field, std::string& record) {
+// The most bytes a field takes: every byte a quote, doubled, and the field in quotes.
+std::size_t FieldRoom(std::string_view field) { return 2 * field.size() + 2; }
+
+// The field at `at` as it is when nothing in it asks for quotes, else in quotes with its quotes
+// doubled; returns the end of what it wrote.
+char* PutField(std::string_view field, char* at) {
   if (!NeedsQuotes(field)) {
-    record += field;
-    return;
+    std::memcpy(at, field.data(), field.size());
+    return at + field.size();
   }
-  record += '"';
-  for (std::size_t quote; (quote = field.find('"')) != std::string_view::npos;) {
-    record.append(field.substr(0, quote + 1));
-    record += '"';
-    field.remove_prefix(quote + 1);
+  *at++ = '"';
+  for (const char c : field) {
+    if (c == '"') *at++ = '"';
+    *at++ = c;
   }
-  record += field;
-  record += '"';
+  *at++ = '"';
+  return at;
+}
+
+constexpr std::string_view kRecordEnd = "\r\n";
+
+// A record of `count` fields, each of at most `room` bytes, laid into `out`.
+template <typename Room, typename Put>
+void PutRecord(std::size_t count, Room&& room, Put&& put, Pieces& out) {
+  std::size_t size = kRecordEnd.size();
+  for (std::size_t at = 0; at < count; ++at) size += room(at) + 1;
+  char* at = out.Room(size);
+  for (std::size_t field = 0; field < count; ++field) {
+    if (field > 0) *at++ = ',';
+    at = put(field, at);
+  }
+  std::memcpy(at, kRecordEnd.data(), kRecordEnd.size());
+  out.Keep(at + kRecordEnd.size());
 }
 
 }  // namespace
 
 CsvWriter::CsvWriter(std::span<const Column> columns, ByteSink write) : out_(std::move(write)) {
-  std::string& record = out_.text();
-  for (std::size_t at = 0; at < columns.size(); ++at) {
-    if (at > 0) record += ',';
-    AppendField(columns[at].name, record);
-  }
-  record += "\r\n";
-  out_.Pass();
+  PutRecord(
+      columns.size(), [&](std::size_t at) { return FieldRoom(columns[at].name); },
+      [&](std::size_t at, char* to) { return PutField(columns[at].name, to); }, out_);
 }
 
 void CsvWriter::Row(std::span<const Cell> cells) {
-  std::string& record = out_.text();
-  for (std::size_t at = 0; at < cells.size(); ++at) {
-    if (at > 0) record += ',';
-    if (const auto* text = std::get_if<std::string_view>(&cells[at])) {
-      AppendField(*text, record);
-    } else {
-      AppendDecimal(std::get<std::int64_t>(cells[at]), record);
-    }
-  }
-  record += "\r\n";
-  out_.Pass();
+  PutRecord(
+      cells.size(),
+      [&](std::size_t at) {
+        const auto* text = std::get_if<std::string_view>(&cells[at]);
+        return text != nullptr ? FieldRoom(*text) : kDecimalRoom;
+      },
+      [&](std::size_t at, char* to) {
+        if (const auto* text = std::get_if<std::string_view>(&cells[at]))
+          return PutField(*text, to);
+        return PutDecimal(std::get<std::int64_t>(cells[at]), to);
+      },
+      out_);
 }
 
 }  // namespace rollbook

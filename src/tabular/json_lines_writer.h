@@ -24,7 +24,4 @@ class JsonLinesWriter : public TableWriter {
   std::vector<std::string> keys_;  // each column's name as a quoted key and its colon
 };
 
-// `text` as a JSON string, in quotes.
-void AppendJsonString(std::string_view text, std::string& out);
-
 }  // namespace rollbook

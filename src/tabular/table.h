@@ -28,37 +28,45 @@ struct Column {
 // row is written.
 using Cell = std::variant<std::string_view, std::int64_t>;
 
-// `number` as a plain signed decimal.
-inline void AppendDecimal(std::int64_t number, std::string& out) {
-  char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+// The most bytes a whole number of a cell takes as a plain signed decimal.
+inline constexpr std::size_t kDecimalRoom = 20;
+
+// `number` as a plain signed decimal at `at`; returns the end of what it wrote.
+inline char* PutDecimal(std::int64_t number, char* at) {
+  return std::to_chars(at, at + kDecimalRoom, number).ptr;
 }
 
 // Where a form written as a stream of bytes goes, piece by piece.
 using ByteSink = std::function<void(std::string_view bytes)>;
 
 // Bytes handed on to a ByteSink in pieces of about 64 KiB rather than row by row, so that a
-// sink that makes a system call for each piece makes few. Text is appended to `text()`; Pass
-// hands it on once a piece is full, Flush whatever there is.
+// sink that makes a system call for each piece makes few. A row is written straight into the
+// piece: Room gives room for at most `size` more bytes, Keep takes the bytes up to `end` and
+// hands the piece on once it is full; Flush hands on whatever there is.
 class Pieces {
  public:
   explicit Pieces(ByteSink write) : write_(std::move(write)) {}
 
-  std::string& text() { return pending_; }
-  void Pass() {
-    if (pending_.size() >= kPiece) Flush();
+  char* Room(std::size_t size) {
+    pending_.resize(kept_ + size);
+    return pending_.data() + kept_;
+  }
+  void Keep(const char* end) {
+    kept_ = static_cast<std::size_t>(end - pending_.data());
+    if (kept_ >= kPiece) Flush();
   }
   void Flush() {
-    if (pending_.empty()) return;
-    write_(pending_);
-    pending_.clear();
+    if (kept_ == 0) return;
+    write_(std::string_view(pending_.data(), kept_));
+    kept_ = 0;
   }
 
  private:
   static constexpr std::size_t kPiece = 64 * 1024;
 
   ByteSink write_;
-  std::string pending_;
+  std::string pending_;  // the piece's bytes are its first kept_
+  std::size_t kept_ = 0;
 };
 
 // A table written in one form, its column names first, then one row at a time. Failures throw
@@ -82,8 +90,7 @@ class WorkbookMaker {
   virtual ~WorkbookMaker() = default;
 
   virtual std::unique_ptr<TableWriter> Make(const std::string& file,
-                                            std::string_view worksheet_name,
-                                            std::string_view title,
+                                            std::string_view worksheet_name, std::string_view title,
                                             std::span<const Column> columns) const = 0;
 };
 
