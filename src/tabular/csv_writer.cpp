@@ -1,5 +1,6 @@
 #include "tabular/csv_writer.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -9,13 +10,18 @@ namespace {
 
 // A field that holds one of these goes in quotes: a lone CR as much as CR LF, since a reader
 // that ends records at either would otherwise cut the record there.
+constexpr std::array<bool, 256> kQuoted = [] {
+  std::array<bool, 256> quoted{};
+  for (const char c : {',', '"', '\r', '\n'}) quoted[static_cast<std::uint8_t>(c)] = true;
+  return quoted;
+}();
+
+// One look over the whole field, without a branch for each byte: fields hold blanks at no fixed
+// place, and a branch there is often mispredicted.
 bool NeedsQuotes(std::string_view field) {
-  // All four lie at or below the comma, where letters and digits do not.
-  for (const char c : field) {
-    if (static_cast<std::uint8_t>(c) <= ',' && (c == ',' || c == '"' || c == '\r' || c == '\n'))
-      return true;
-  }
-  return false;
+  bool quoted = false;
+  for (const char c : field) quoted |= kQuoted[static_cast<std::uint8_t>(c)];
+  return quoted;
 }
 
 // The most bytes a field takes: every byte a quote, doubled, and the field in quotes.
