@@ -85,8 +85,12 @@ void Console::BeginPrinterRun(std::string_view name) { printer_.BeginRun(name); 
 
 void Console::EndPrinterRun() { printer_.EndRun(); }
 
+// The keys that came before the pause are typed ahead, for the prompts after it, and are taken
+// before its screen is shown: a key pressed once the operator sees the screen ends the pause.
 void Console::Pause(int seconds) {
-  CollectWaitingKeys();
+  while (const auto key = KeyOf(keys_.Wait(milliseconds::zero()), milliseconds::zero())) {
+    if (!QueueKey(*key)) break;
+  }
   const Deadline deadline(clock_.Steady(),
                           seconds > 0 ? milliseconds(seconds) * 1000 : KeySource::kForever);
   while (!deadline.Passed(clock_.Steady())) {
@@ -135,7 +139,10 @@ void Console::CheckSignal() {
 std::optional<Key> Console::WaitKey(milliseconds timeout) {
   printer_.SendWaiting();
   display_.Show(screen_);
-  const KeyEvent event = keys_.Wait(timeout);
+  return KeyOf(keys_.Wait(timeout), timeout);
+}
+
+std::optional<Key> Console::KeyOf(const KeyEvent& event, milliseconds timeout) {
   if (const auto* key = std::get_if<Key>(&event)) return *key;
   if (const auto* terminated = std::get_if<Terminated>(&event)) {
     printer_.Close();

@@ -110,6 +110,9 @@ class Console {
   void EndOnSignal();
   // Waits for one key from the keyboard; nullopt when the time ran out.
   std::optional<Key> WaitKey(std::chrono::milliseconds timeout);
+  // The key of a wait's event; a signal that ends the program, or input that ended while the
+  // wait had no limit, ends it.
+  std::optional<Key> KeyOf(const KeyEvent& event, std::chrono::milliseconds timeout);
   Key NextKey();
 
   std::string ReadAnswer();

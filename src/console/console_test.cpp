@@ -123,6 +123,36 @@ TEST(Pause, KeyWaitingBeforeThePauseDoesNotEndIt) {
   EXPECT_EQ(t.console.InKey(), "a");
 }
 
+// An operator who presses a key as soon as the screen shows, and not before.
+class OperatorAtTheScreen : public Display, public KeySource {
+ public:
+  explicit OperatorAtTheScreen(test_support::FakeClock& clock) : clock_(clock) {}
+  void Show(const Screen&) override { shown_ = true; }
+  KeyEvent Wait(milliseconds timeout) override {
+    if (shown_ && !pressed_) {
+      pressed_ = true;
+      return Key::Character('x');
+    }
+    clock_.Advance(timeout);
+    return NoKey{};
+  }
+
+ private:
+  test_support::FakeClock& clock_;
+  bool shown_ = false;
+  bool pressed_ = false;
+};
+
+TEST(Pause, AKeyPressedOnceItsScreenShowsEndsIt) {
+  test_support::FakeClock clock;
+  OperatorAtTheScreen operator_at_the_screen(clock);
+  MemoryPrinterOpener printer;
+  Console console(operator_at_the_screen, operator_at_the_screen, clock, printer, true);
+  const auto start = clock.Steady();
+  console.Pause(5);
+  EXPECT_LT(clock.Steady() - start, seconds(5)) << "taken for a key typed before the pause";
+}
+
 // The type-ahead holds as many keys as a keyboard buffer; the key that finds it full is
 // dropped with the bell, and the keys after it wait where they are.
 TEST(TypeAhead, HoldsAKeyboardBufferAndDropsTheKeyBeyondWithTheBell) {
