@@ -2,7 +2,7 @@
 # Developer entry point for Rollbook on Debian 12.
 #   ./dev.sh run    install what is missing, build, and start rollbook on a sample user file
 #   ./dev.sh test   install what is missing, build, and run every test, plain and with sanitizers,
-#                   then each fuzz target for a short while
+#                   build everything with clang++, then run each fuzz target for a short while
 #   ./dev.sh bench  install what is missing, build, and measure the record passes and the reader
 #                   against plain reads and writes and a C writer of the same bytes, the start-up,
 #                   the peak memory, and the program in a terminal against a bare ncurses program
@@ -43,8 +43,9 @@ usage: ./dev.sh COMMAND
   run    set up, build the program and the sample tool alone, and start rollbook in
          build/sample on a sample USERS.DAT
          (printer output goes to build/sample/PRINTER.TXT unless ROLLBOOK_PRINTER is set)
-  test   set up, build, and run all tests in the default and the sanitizer build, then
-         run each fuzz target for 30 seconds (the fuzz build, with clang++)
+  test   set up, build, and run all tests in the default and the sanitizer build, build
+         every target with clang++ (warnings are errors), then run each fuzz target for
+         30 seconds (the fuzz build, with clang++)
   bench  set up, build, and benchmark the reader, every report, the label run and the label
          templates on sample files of 10^4, 10^5 and 10^6 members in build/bench-data (about
          3.5 GB of disk), in the program and as whole processes against a C writer of the same
@@ -132,6 +133,8 @@ command_test() {
   build sanitize
   run_tests sanitize || failed+=(sanitize)
   if command -v clang++ >/dev/null && [[ -z "$(missing_packages "${FUZZ_PACKAGES[@]}")" ]]; then
+    # Every target, tests included, also by clang++, its warnings errors.
+    build clang || failed+=(clang)
     build fuzz
     run_tests fuzz || failed+=(fuzz)
   else
