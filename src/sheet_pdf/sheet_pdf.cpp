@@ -194,13 +194,6 @@ std::unique_ptr<LabelSheetWriter> LabelSheetsPdf(const Sheet& sheet, const Sheet
   return std::make_unique<LabelSheets>(sheet, layout, font, std::move(write));
 }
 
-void WriteLabelSheets(const Sheet& sheet, std::span<const LabelText> labels,
-                      const SheetLayout& layout, const LabelFont& font, const PdfWrite& write) {
-  const auto pdf = LabelSheetsPdf(sheet, layout, font, write);
-  for (const LabelText& label : labels) pdf->Add(label);
-  pdf->Finish();
-}
-
 void WriteSheetTemplate(const Sheet& sheet, const LabelFont& font, const PdfWrite& write) {
   PdfPages pages(PageRectangle(sheet), Title("Alignment page", sheet), write);
   cairo_t* context = pages.context();

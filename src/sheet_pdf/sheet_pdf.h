@@ -38,10 +38,6 @@ double LabelTextSize(const Sheet& sheet, const LabelText& label, const LabelFont
 std::unique_ptr<LabelSheetWriter> LabelSheetsPdf(const Sheet& sheet, const SheetLayout& layout,
                                                  const LabelFont& font, PdfWrite write);
 
-// All of `labels` through LabelSheetsPdf.
-void WriteLabelSheets(const Sheet& sheet, std::span<const LabelText> labels,
-                      const SheetLayout& layout, const LabelFont& font, const PdfWrite& write);
-
 // The alignment page of `sheet`, handed to `write`: one page with every cell's edge and, in
 // its middle, its number counted from 1.
 void WriteSheetTemplate(const Sheet& sheet, const LabelFont& font, const PdfWrite& write);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <span>
 
 #include "base/failure.h"
 #include "sheets/sheet_table.h"
@@ -17,6 +18,14 @@ namespace {
 using test_support::PdfPage;
 using test_support::PdfWord;
 using test_support::TempFolder;
+
+// All of `labels` on sheets, added one by one as a run adds them.
+void WriteLabelSheets(const Sheet& sheet, std::span<const LabelText> labels,
+                      const SheetLayout& layout, const LabelFont& font, const PdfWrite& write) {
+  const auto pdf = LabelSheetsPdf(sheet, layout, font, write);
+  for (const LabelText& label : labels) pdf->Add(label);
+  pdf->Finish();
+}
 
 class SheetPdfTest : public ::testing::Test {
  protected:

@@ -13,24 +13,14 @@
 
 #include "base/failure.h"
 #include "test_support/printer_files.h"
+#include "test_support/sanitizers.h"
 #include "test_support/table_readers.h"
 #include "test_support/temp_folder.h"
 
 namespace rollbook {
 namespace {
 
-// Built with the sanitizers, whose runtime needs descriptors of its own.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using test_support::kSanitized;
 
 namespace fs = std::filesystem;
 using test_support::NoCell;
