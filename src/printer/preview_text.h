@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <climits>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,11 +18,19 @@ class PreviewText {
   // Takes the locale's character set as it is set now.
   PreviewText();
 
-  // Appends the text of `bytes` to `text`; a CR at their end waits for the next byte.
+  // Appends the text of `bytes` to `text`, converting while it copies; a CR at their end waits
+  // for the next byte.
   void Convert(std::string_view bytes, std::string& text);
 
  private:
-  std::array<std::string, 256> characters_;
+  // The locale's bytes for one character of code page 437's high half (0x80 to 0xFF).
+  struct Encoded {
+    std::array<char, MB_LEN_MAX> bytes{};
+    std::size_t size = 0;
+    std::string_view View() const { return {bytes.data(), size}; }
+  };
+
+  std::array<Encoded, 128> high_half_;
   bool holding_return_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 namespace rollbook {
 namespace {
@@ -49,14 +50,54 @@ TEST(PreviewTextTest, LineEndsBecomeLineFeedsAndOtherControlBytesGo) {
   for (const Case& c : cases) EXPECT_EQ(Preview(c.bytes), c.text) << c.bytes;
 }
 
-// A CR LF cut between two writes is still one line end.
+// A CR LF cut between two writes is still one line end; a CR that ends a write and is not
+// followed by LF goes, and an empty write between keeps it waiting.
 TEST(PreviewTextTest, ALineEndCutBetweenWritesIsOneLineFeed) {
-  PreviewText preview;
-  std::string text;
-  preview.Convert("one\r", text);
-  preview.Convert("\ntwo\r", text);
-  preview.Convert("x", text);
-  EXPECT_EQ(text, "one\ntwox");
+  const CharacterTypeLocale utf8("C.UTF-8");
+  ASSERT_TRUE(utf8.set());
+  struct Case {
+    std::vector<std::string> writes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{"one\r", "\ntwo\r", "x"}, "one\ntwox"},
+      {{"one\r", "", "\ntwo"}, "one\ntwo"},
+      {{"one\r", "\r\ntwo"}, "one\ntwo"},
+      {{"one\r", "\x81\r\n"}, "one\xC3\xBC\n"},
+      {{"one\r", "\x7f\n"}, "one"},
+      {{"\r", "\n", "\r", "\n"}, "\n\n"},
+      {{"one\r\r\n\n"}, "one\n"},
+  };
+  for (const Case& c : cases) {
+    PreviewText preview;
+    std::string text;
+    for (const std::string& bytes : c.writes) preview.Convert(bytes, text);
+    EXPECT_EQ(text, c.text) << testing::PrintToString(c.writes);
+  }
+}
+
+// Plain ASCII is taken in runs: a byte that is not plain is found wherever it stands in a run,
+// next to each edge of the plain range.
+TEST(PreviewTextTest, EveryBytePlaceInALongRunIsSeen) {
+  const CharacterTypeLocale utf8("C.UTF-8");
+  ASSERT_TRUE(utf8.set());
+  struct Case {
+    char byte;
+    std::string text;
+  };
+  const Case cases[] = {
+      {'\x1f', ""}, {'\x7f', ""}, {'\0', ""}, {'\x80', "\xC3\x87"}, {'\xff', "\xC2\xA0"},
+      {' ', " "},   {'~', "~"},   {'\r', ""}, {'\n', ""},
+  };
+  const std::string plain = "abcdefghijklmnopqrstuvw";
+  for (const Case& c : cases) {
+    for (std::size_t place = 0; place <= plain.size(); ++place) {
+      const std::string bytes = plain.substr(0, place) + c.byte + plain.substr(place);
+      const std::string text = plain.substr(0, place) + c.text + plain.substr(place);
+      EXPECT_EQ(Preview(bytes), text)
+          << "byte " << int{static_cast<unsigned char>(c.byte)} << " at " << place;
+    }
+  }
 }
 
 // The C locale is taken as UTF-8, as a text job is written.
