@@ -53,7 +53,7 @@ void PreviewText::Convert(std::string_view bytes, std::string& text) {
   }
   while (at != end) {
     const char* const run_end = PlainRunEnd(at, end);
-    text.append(at, run_end);
+    text.append(at, static_cast<std::size_t>(run_end - at));
     at = run_end;
     if (at == end) break;
     const auto code = static_cast<std::uint8_t>(*at++);
