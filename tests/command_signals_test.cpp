@@ -57,9 +57,6 @@ class CommandRun {
       ::dup2(ends[1], STDOUT_FILENO);
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
       for (const int signal : ignored) ::signal(signal, SIG_IGN);
-      // At the lowest priority: on a busy machine the other tests are not held up behind the
-      // runs, which only take longer (the moments are shares of a run, whatever its pace).
-      if (::setpriority(PRIO_PROCESS, 0, 19) != 0) ::_exit(125);
       ::unsetenv("ROLLBOOK_PRINTER");
       std::vector<char*> argv{const_cast<char*>(ROLLBOOK_PROGRAM)};
       for (const std::string& argument : arguments) {

@@ -180,8 +180,6 @@ TEST_F(JobControlTest, CtrlZStopsAPrintToAFastPrinterWithinABlockOfMembers) {
   const std::string members = NumberedMembers(kManyMembers);
   Launch launch;
   launch.stand_in_shell = true;
-  // Long passes at the lowest priority: the other tests are not held up behind them.
-  launch.nice = 19;
   for (int attempt = 0;; ++attempt) {
     ASSERT_LT(attempt, 5) << "every pass ended before it could be held";
     VtermSession session(25, 80, members, "xterm-256color", {{"ROLLBOOK_PRINTER", "out.prn"}},
