@@ -22,12 +22,16 @@ PrinterSetting ReadPrinterSetting(std::string_view text) {
   } else if (text.starts_with(kRawQueuePrefix)) {
     setting.kind = PrinterSetting::Kind::kRawQueue;
     setting.target = text.substr(kRawQueuePrefix.size());
-  } else if (std::ranges::find(kStandardOutputNames, text) != kStandardOutputNames.end()) {
+  } else if (IsStandardOutputName(text)) {
     setting.kind = PrinterSetting::Kind::kStandardOutput;
   } else {
     setting.target = text.empty() ? kDefaultPrinterFile : std::string(text);
   }
   return setting;
+}
+
+bool IsStandardOutputName(std::string_view path) {
+  return std::ranges::find(kStandardOutputNames, path) != kStandardOutputNames.end();
 }
 
 std::string EscapedSetting(std::string_view text) { return EscapedText(text); }

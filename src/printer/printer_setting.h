@@ -29,6 +29,9 @@ struct PrinterSetting {
 
 PrinterSetting ReadPrinterSetting(std::string_view text);
 
+// Whether `path` is one of the names of standard output ("-", "/dev/stdout", "/dev/fd/1").
+bool IsStandardOutputName(std::string_view path);
+
 // `text` escaped as EscapedText does: a setting on standard error stays one line.
 std::string EscapedSetting(std::string_view text);
 

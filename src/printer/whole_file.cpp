@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cstring>
 #include <random>
 
@@ -21,7 +19,6 @@ namespace rollbook {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kStandardOutputNames{"-", "/dev/stdout", "/dev/fd/1"};
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 07777;
 // Names tried for a named temporary file before giving up on a folder full of them.
@@ -84,10 +81,6 @@ UniqueFd OpenNamed(int folder, std::string& name) {
 bool NoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
 }  // namespace
-
-bool IsStandardOutputName(std::string_view path) {
-  return std::ranges::find(kStandardOutputNames, path) != kStandardOutputNames.end();
-}
 
 WholeFile WholeFile::Open(const std::string& path, const WholeFileRules& rules) {
   WholeFile file;

@@ -21,9 +21,6 @@ struct WholeFileRules {
   EventLoop* loop = nullptr;
 };
 
-// Whether `path` is one of the names of standard output ("-", "/dev/stdout", "/dev/fd/1").
-bool IsStandardOutputName(std::string_view path);
-
 // One output written whole or not at all: a workbook, the PDF pages, a database; every file the
 // program writes whole opens it here. The bytes go into an unnamed file in the target's folder
 // (O_TMPFILE; a hidden named one, removed again, only where the file system has no unnamed
